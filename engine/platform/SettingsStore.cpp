@@ -155,7 +155,7 @@ std::optional<int32_t> SettingsStore::Read(std::string_view key, bool* error) {
       break;
   }
   // Not cached: the next read tries the disk again (a lock held by another run is transient).
-  LogOnce("read", key, why);
+  LogOnce(LogLevel::Error, "read", key, "read failed: " + why);
   if (error) *error = true;
   return std::nullopt;
 }
@@ -171,7 +171,7 @@ bool SettingsStore::SetInt(std::string_view key, int32_t value) {
     return true;
   }
   unsaved_.emplace(key);
-  LogOnce("write", key, LastError() + "; the value is kept for this run only");
+  LogOnce(LogLevel::Error, "write", key, "write failed: " + LastError() + "; the value is kept for this run only");
   return false;
 }
 
@@ -190,7 +190,7 @@ bool SettingsStore::AddIntSaturating(std::string_view key, int64_t delta) {
     const Lookup lookup = ReadFromDisk(key, &stored, &why);
     if (lookup == Lookup::Failed) {
       if (locked) Exec("ROLLBACK");
-      LogOnce("read-add-write", key, "read failed (" + why + "); nothing was written");
+      LogOnce(LogLevel::Error, "add", key, "read-add-write skipped, the read failed (" + why + "); nothing was written");
       return false;
     }
     if (lookup == Lookup::Found) base = stored;
@@ -214,7 +214,7 @@ bool SettingsStore::AddIntSaturating(std::string_view key, int64_t delta) {
     return true;
   }
   unsaved_.emplace(key);
-  LogOnce("write", key, why + "; the value is kept for this run only");
+  LogOnce(LogLevel::Error, "write", key, "write failed: " + why + "; the value is kept for this run only");
   return false;
 }
 
@@ -231,7 +231,7 @@ std::vector<std::pair<std::string, int32_t>> SettingsStore::All() {
         merged[std::move(key)] = ClampToInt32(sqlite3_column_int64(selectAll_, 1));
     }
     if (rc != SQLITE_DONE) {
-      LogOnce("list", "", LastError() + "; listing only the values known to this run");
+      LogOnce(LogLevel::Error, "list", "", "listing failed: " + LastError() + "; listing only the values known to this run");
       merged.clear();
     }
   }
@@ -258,7 +258,8 @@ SettingsStore::Lookup SettingsStore::ReadFromDisk(std::string_view key, int32_t*
   }
   const int64_t stored = sqlite3_column_int64(select_, 0);
   *value = ClampToInt32(stored);
-  if (*value != stored) LogOnce("range", key, "stored value " + std::to_string(stored) + " clamped to int32");
+  if (*value != stored) LogOnce(LogLevel::Warning, "range", key,
+                                "stored value " + std::to_string(stored) + " is outside int32, read as " + std::to_string(*value));
   return Lookup::Found;
 }
 
@@ -272,13 +273,13 @@ bool SettingsStore::WriteToDisk(std::string_view key, int32_t value) {
 
 bool SettingsStore::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-void SettingsStore::LogOnce(std::string_view operation, std::string_view key, std::string_view detail) {
-  std::string id = std::string(operation) + '\n' + std::string(key);
+void SettingsStore::LogOnce(LogLevel level, std::string_view kind, std::string_view key, std::string_view text) {
+  std::string id = std::string(kind) + '\n' + std::string(key);
   if (!logged_.insert(std::move(id)).second) return;
-  std::string line = "settings store \"" + path_ + "\": " + std::string(operation);
-  if (!key.empty()) line += " of \"" + std::string(key) + "\"";
-  line += ": " + std::string(detail);
-  Log::Error(line);
+  std::string line = "settings store \"" + path_ + "\"";
+  if (!key.empty()) line += ", key \"" + std::string(key) + "\"";
+  line += ": " + std::string(text);
+  Log::Write(level, line);
 }
 
 std::string SettingsStore::LastError() const { return sqlite3_errmsg(db_); }

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Log.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -81,7 +83,8 @@ class SettingsStore {
   Lookup ReadFromDisk(std::string_view key, int32_t* value, std::string* why);
   bool WriteToDisk(std::string_view key, int32_t value);
   bool Exec(const char* sql);
-  void LogOnce(std::string_view operation, std::string_view key, std::string_view detail);
+  // Logs `text` the first time this kind of problem happens for `key` in this store.
+  void LogOnce(LogLevel level, std::string_view kind, std::string_view key, std::string_view text);
   std::string LastError() const;
 
   sqlite3* db_ = nullptr;

@@ -191,7 +191,7 @@ TEST_F(SettingsStoreTest, ReadAddWriteSkipsTheWriteWhenTheStoredValueCannotBeRea
   EXPECT_EQ(store->Read("Coins", &error), std::nullopt);
   EXPECT_TRUE(error);
   EXPECT_EQ(store->GetInt("Coins"), 0);
-  EXPECT_EQ(CountLogLines("read of \"Coins\""), 1);  // logged once, not per read
+  EXPECT_EQ(CountLogLines("key \"Coins\": read failed"), 1);  // logged once, not per read
 
   EXPECT_FALSE(store->AddIntSaturating("Coins", 100));
   EXPECT_FALSE(store->AddIntSaturating("Coins", 100));
@@ -244,7 +244,7 @@ TEST_F(SettingsStoreTest, FailedWriteReportsFalseOnceAndKeepsTheValueForTheRun) 
     EXPECT_EQ(store->GetInt("audio"), 7);
     EXPECT_FALSE(store->SetInt("audio", 8));
     EXPECT_EQ(store->GetInt("audio"), 8);
-    EXPECT_EQ(CountLogLines("write of \"audio\""), 1);
+    EXPECT_EQ(CountLogLines("key \"audio\": write failed"), 1);
 
     EXPECT_FALSE(store->AddIntSaturating("Coins", 100));  // read fine, write blocked
     EXPECT_EQ(store->GetInt("Coins"), 130);
