@@ -1,0 +1,116 @@
+#pragma once
+// Base of every behaviour attached to an entity. The engine calls the life-cycle hooks in the
+// frame order documented in docs/engine.md; a component only pays for the hooks it overrides.
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class Entity;
+class Transform;
+class Collider;
+struct Collision;
+struct TypeInfo;
+
+/// Callback bits, used to skip hooks a type does not override.
+enum CallbackBit : uint32_t {
+  kCbUpdate = 1u << 0,
+  kCbFixedUpdate = 1u << 1,
+  kCbLateUpdate = 1u << 2,
+};
+
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  Entity& entity() const { return *entity_; }
+  Transform& transform() const;
+  const TypeInfo& type() const { return *type_; }
+
+  /// The enabled flag. A disabled component gets no frame, step or late callbacks and its
+  /// routines stop; its state is kept and its public methods can still be called.
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  /// Enabled and on an entity that is active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  // Lookups relative to this component's entity.
+  template <class T> T* GetComponent() const;
+  template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  bool CompareTag(std::string_view tag) const;
+
+  // Routines and delayed calls (scaled game time).
+  /// Starts a routine: it runs synchronously up to its first wait. Refused (logged) when the
+  /// component is not active and enabled.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+  /// Calls `fn` after `delay` seconds of game time; cancelled if the component is destroyed or
+  /// its entity deactivated.
+  void Invoke(std::function<void()> fn, float delay);
+  /// Calls a registered bindable method by name after `delay` seconds. False if no such method.
+  bool Invoke(std::string_view methodName, float delay);
+  void CancelInvoke();
+  bool IsInvoking() const;
+
+  bool awakeCalled() const { return awake_; }
+  /// Marked for destruction at the end of this frame.
+  bool destroyPending() const { return destroyPending_; }
+  bool startCalled() const { return started_; }
+
+ protected:
+  Component() = default;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() { type_->skipMask |= kCbUpdate; }
+  virtual void FixedUpdate() { type_->skipMask |= kCbFixedUpdate; }
+  virtual void LateUpdate() { type_->skipMask |= kCbLateUpdate; }
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  // Physics callbacks (the physics module delivers them; see docs/engine.md for the rules).
+  virtual void OnCollisionEnter(const Collision& collision) {}
+  virtual void OnCollisionStay(const Collision& collision) {}
+  virtual void OnCollisionExit(const Collision& collision) {}
+  virtual void OnTriggerEnter(Collider& other) {}
+  virtual void OnTriggerStay(Collider& other) {}
+  virtual void OnTriggerExit(Collider& other) {}
+
+  // Animation callbacks.
+  virtual void OnAnimatorMove() {}
+  virtual void OnAnimatorIK(int layerIndex) {}
+
+  // Application and immediate-mode GUI callbacks.
+  virtual void OnApplicationPause(bool paused) {}
+  virtual void OnApplicationFocus(bool focused) {}
+  virtual void OnGUI() {}
+
+ private:
+  friend class Entity;
+  friend class Dispatch;
+  friend class World;
+  friend class SceneLoader;
+
+  Entity* entity_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  bool enabled_ = true;
+  bool awake_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+  bool destroyPending_ = false;
+  bool inStartQueue_ = false;
+  bool inLists_ = false;
+  uint64_t seq_ = 0;  // creation order, for stable callback order
+};
+
+}  // namespace engine

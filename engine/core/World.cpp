@@ -1,0 +1,509 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Template.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+namespace {
+World* g_current = nullptr;
+
+double RealNow() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool ComesBefore(const Component* a, const Component* b) {
+  if (a->type().executionOrder != b->type().executionOrder) return a->type().executionOrder < b->type().executionOrder;
+  return a->instanceId() < b->instanceId();
+}
+}  // namespace
+
+// ---------------------------------------------------------------- Dispatch
+
+void Dispatch::ReportError(const char* what, const Component* c, const char* message) {
+  std::string line = std::string("error in ") + what;
+  if (c) line += " of " + c->type().name + " on '" + c->entity().name + "'";
+  line += ": ";
+  line += message;
+  Log::Error(line);
+}
+
+bool Dispatch::Guard(const char* what, const Component* c, const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const std::exception& e) {
+    ReportError(what, c, e.what());
+  } catch (...) {
+    ReportError(what, c, "unknown exception");
+  }
+  return false;
+}
+
+#define SKY_GUARDED(WHAT, C, CALL)       \
+  try {                                  \
+    CALL;                                \
+  } catch (const std::exception& e) {    \
+    ReportError(WHAT, &(C), e.what());   \
+  } catch (...) {                        \
+    ReportError(WHAT, &(C), "unknown exception"); \
+  }
+
+void Dispatch::Call(Component& c, void (Component::*hook)(), const char* name) { SKY_GUARDED(name, c, (c.*hook)()) }
+void Dispatch::Awake(Component& c) {
+  c.awake_ = true;
+  SKY_GUARDED("Awake", c, c.Awake())
+}
+void Dispatch::OnEnable(Component& c) { SKY_GUARDED("OnEnable", c, c.OnEnable()) }
+void Dispatch::OnDisable(Component& c) { SKY_GUARDED("OnDisable", c, c.OnDisable()) }
+void Dispatch::OnDestroy(Component& c) { SKY_GUARDED("OnDestroy", c, c.OnDestroy()) }
+void Dispatch::CollisionEnter(Component& c, const Collision& col) { SKY_GUARDED("OnCollisionEnter", c, c.OnCollisionEnter(col)) }
+void Dispatch::CollisionStay(Component& c, const Collision& col) { SKY_GUARDED("OnCollisionStay", c, c.OnCollisionStay(col)) }
+void Dispatch::CollisionExit(Component& c, const Collision& col) { SKY_GUARDED("OnCollisionExit", c, c.OnCollisionExit(col)) }
+void Dispatch::TriggerEnter(Component& c, Collider& o) { SKY_GUARDED("OnTriggerEnter", c, c.OnTriggerEnter(o)) }
+void Dispatch::TriggerStay(Component& c, Collider& o) { SKY_GUARDED("OnTriggerStay", c, c.OnTriggerStay(o)) }
+void Dispatch::TriggerExit(Component& c, Collider& o) { SKY_GUARDED("OnTriggerExit", c, c.OnTriggerExit(o)) }
+void Dispatch::AnimatorMove(Component& c) { SKY_GUARDED("OnAnimatorMove", c, c.OnAnimatorMove()) }
+void Dispatch::AnimatorIK(Component& c, int layer) { SKY_GUARDED("OnAnimatorIK", c, c.OnAnimatorIK(layer)) }
+void Dispatch::ApplicationPause(Component& c, bool p) { SKY_GUARDED("OnApplicationPause", c, c.OnApplicationPause(p)) }
+void Dispatch::ApplicationFocus(Component& c, bool f) { SKY_GUARDED("OnApplicationFocus", c, c.OnApplicationFocus(f)) }
+void Dispatch::GUI(Component& c) { SKY_GUARDED("OnGUI", c, c.OnGUI()) }
+#undef SKY_GUARDED
+
+// ---------------------------------------------------------------- callback lists
+
+void World::CallbackList::Add(Component* c) {
+  if (iterating) {
+    pendingAdd.push_back(c);
+    return;
+  }
+  items.insert(std::upper_bound(items.begin(), items.end(), c,
+                                [](const Component* a, const Component* b) {
+                                  if (!b) return false;
+                                  return ComesBefore(a, b);
+                                }),
+               c);
+}
+
+void World::CallbackList::Remove(Component* c) {
+  auto pending = std::find(pendingAdd.begin(), pendingAdd.end(), c);
+  if (pending != pendingAdd.end()) pendingAdd.erase(pending);
+  auto it = std::find(items.begin(), items.end(), c);
+  if (it == items.end()) return;
+  *it = nullptr;
+  hasHoles = true;
+}
+
+void World::CallbackList::Compact() {
+  if (hasHoles) {
+    items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
+    hasHoles = false;
+  }
+  if (!pendingAdd.empty()) {
+    auto add = std::move(pendingAdd);
+    pendingAdd.clear();
+    for (Component* c : add) Add(c);
+  }
+}
+
+void World::RunList(CallbackList& list, uint32_t bit, void (Component::*hook)(), const char* name) {
+  list.iterating = true;
+  const size_t n = list.items.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list.items[i];
+    if (!c) continue;
+    if (c->type().skipMask & bit) {  // the type does not override this hook
+      list.items[i] = nullptr;
+      list.hasHoles = true;
+      continue;
+    }
+    if (c->destroyPending_ || c->entity().destroyPending()) continue;
+    Dispatch::Call(*c, hook, name);
+  }
+  list.iterating = false;
+  list.Compact();
+}
+
+// ---------------------------------------------------------------- world
+
+World::World() {
+  if (g_current) throw std::logic_error("only one World may exist at a time");
+  g_current = this;
+  Time::state() = Time::State{};
+  realStart_ = RealNow();
+  Log::SetFrameSource([] { return static_cast<int>(Time::frameCount()); });
+  persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1, "");
+  sceneManager_ = std::make_unique<SceneManager>(*this);
+}
+
+World::~World() {
+  // Scenes go first so that components can still reach the systems in OnDestroy.
+  sceneManager_.reset();
+  DestroySceneNow(*persistent_);
+  persistent_.reset();
+  routines_.Clear();
+  systemOrder_.clear();
+  systemsByType_.clear();
+  Log::SetFrameSource(nullptr);
+  g_current = nullptr;
+}
+
+World& World::Current() {
+  if (!g_current) throw std::logic_error("no World exists");
+  return *g_current;
+}
+
+World* World::TryCurrent() { return g_current; }
+
+Scene& World::activeScene() { return sceneManager_->activeScene(); }
+
+Entity* World::CreateEntity(std::string name) { return activeScene().CreateEntity(std::move(name)); }
+
+void World::DontDestroyOnLoad(Entity& entity) {
+  Entity* root = &entity.transform().root()->entity();
+  persistent_->Adopt(*root);
+}
+
+EngineSystem& World::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> s) {
+  EngineSystem* raw = s.get();
+  systemsByType_[type] = std::move(s);
+  systemOrder_.insert(std::upper_bound(systemOrder_.begin(), systemOrder_.end(), raw,
+                                       [](EngineSystem* a, EngineSystem* b) { return a->priority() < b->priority(); }),
+                      raw);
+  return *raw;
+}
+
+void World::RegisterEntity(Entity& e) { byInstanceId_[e.instanceId()] = &e; }
+void World::UnregisterEntity(Entity& e) { byInstanceId_.erase(e.instanceId()); }
+
+void World::OnComponentAttached(Component& c) {
+  c.seq_ = ++seq_;
+  byType_[&c.type()].push_back(&c);
+}
+
+void World::ForgetComponent(Component& c) {
+  auto it = byType_.find(&c.type());
+  if (it != byType_.end()) {
+    auto& list = it->second;
+    auto pos = std::find(list.begin(), list.end(), &c);
+    if (pos != list.end()) list.erase(pos);
+  }
+  update_.Remove(&c);
+  fixed_.Remove(&c);
+  late_.Remove(&c);
+  auto q = std::find(startQueue_.begin(), startQueue_.end(), &c);
+  if (q != startQueue_.end()) *q = nullptr;
+}
+
+void World::OnComponentEnabled(Component& c) {
+  if (!c.started_) {
+    if (!c.inStartQueue_) {
+      c.inStartQueue_ = true;
+      startQueue_.push_back(&c);
+    }
+    return;
+  }
+  if (!c.inLists_) {
+    c.inLists_ = true;
+    update_.Add(&c);
+    fixed_.Add(&c);
+    late_.Add(&c);
+  }
+}
+
+void World::OnComponentDisabled(Component& c) {
+  if (c.inLists_) {
+    c.inLists_ = false;
+    update_.Remove(&c);
+    fixed_.Remove(&c);
+    late_.Remove(&c);
+  }
+}
+
+void World::FlushStarts() {
+  for (int round = 0; round < 64 && !startQueue_.empty(); ++round) {
+    std::vector<Component*> batch;
+    batch.swap(startQueue_);
+    batch.erase(std::remove(batch.begin(), batch.end(), nullptr), batch.end());
+    std::stable_sort(batch.begin(), batch.end(), ComesBefore);
+    for (Component* c : batch) {
+      if (!c->alive()) continue;
+      c->inStartQueue_ = false;
+      if (c->started_ || c->destroyPending_ || c->entity().destroyPending() || !c->enabledCalled_) continue;
+      c->started_ = true;
+      Dispatch::Call(*c, &Component::Start, "Start");
+      if (c->alive() && c->enabledCalled_) OnComponentEnabled(*c);
+    }
+  }
+}
+
+void World::ActivateBuilt(std::vector<Component*>& built) {
+  std::stable_sort(built.begin(), built.end(), ComesBefore);
+  for (Component* c : built) {
+    if (!c->alive() || c->awake_ || c->destroyPending_) continue;
+    Entity& e = c->entity();
+    if (!e.activeInHierarchy() || e.destroyPending()) continue;
+    Dispatch::Awake(*c);
+    if (c->alive() && c->enabled_ && e.activeInHierarchy() && !c->enabledCalled_) {
+      c->enabledCalled_ = true;
+      Dispatch::OnEnable(*c);
+      OnComponentEnabled(*c);
+    }
+  }
+}
+
+void World::Frame(float realDelta) {
+  Time::State& t = Time::state();
+  if (realDelta < 0) realDelta = 0;
+  t.frame += 1;
+  t.unscaledDelta = realDelta;
+  t.unscaledTime += realDelta;
+  const float clamped = std::min(realDelta, t.maxDelta);
+  t.delta = clamped * t.scale;
+
+  phase_ = FramePhase::BeginFrame;
+  for (EngineSystem* s : systemOrder_) s->BeginFrame();
+  sceneManager_->AdvanceAsync();
+
+  // Physics steps: as many as the scaled time calls for (none while the time scale is 0).
+  phase_ = FramePhase::FixedStep;
+  t.accumulator += static_cast<double>(clamped) * t.scale;
+  while (t.accumulator + 1e-9 >= t.fixedDelta && t.fixedDelta > 0) {
+    t.accumulator -= t.fixedDelta;
+    t.inFixed = true;
+    t.fixedTime += t.fixedDelta;
+    FlushStarts();
+    RunList(fixed_, kCbFixedUpdate, &Component::FixedUpdate, "FixedUpdate");
+    for (EngineSystem* s : systemOrder_) s->PhysicsStep(t.fixedDelta);
+    t.fixedSteps += 1;
+    routines_.ResumeAfterFixedStep(t.fixedSteps);
+    t.inFixed = false;
+  }
+
+  t.time += t.delta;
+  phase_ = FramePhase::Update;
+  FlushStarts();
+  RunList(update_, kCbUpdate, &Component::Update, "Update");
+  routines_.ResumeAfterUpdate(t.frame, t.time, t.unscaledTime);
+
+  phase_ = FramePhase::Animate;
+  for (EngineSystem* s : systemOrder_) s->Animate(t.delta);
+
+  phase_ = FramePhase::LateUpdate;
+  RunList(late_, kCbLateUpdate, &Component::LateUpdate, "LateUpdate");
+
+  phase_ = FramePhase::Render;
+  for (EngineSystem* s : systemOrder_) s->Render();
+
+  phase_ = FramePhase::EndOfFrame;
+  for (EngineSystem* s : systemOrder_) s->EndFrame();
+  EndOfFrame();
+  phase_ = FramePhase::Idle;
+}
+
+void World::Destroy(Entity* entity, float delay) {
+  if (!entity || !entity->alive()) return;
+  if (delay > 0) {
+    delayedDestroy_.push_back({entity->lifetime(), entity, true, Time::time() + delay});
+    return;
+  }
+  if (entity->destroyPending_) return;
+  // Mark the subtree now: queries and callbacks skip it for the rest of the frame.
+  std::vector<Entity*> stack{entity};
+  while (!stack.empty()) {
+    Entity* e = stack.back();
+    stack.pop_back();
+    e->destroyPending_ = true;
+    for (Transform* c : e->transform().children()) stack.push_back(&c->entity());
+  }
+  destroyQueue_.push_back(entity);
+}
+
+void World::Destroy(Component* component, float delay) {
+  if (!component || !component->alive()) return;
+  if (delay > 0) {
+    delayedDestroy_.push_back({component->lifetime(), component, false, Time::time() + delay});
+    return;
+  }
+  if (component->destroyPending_) return;
+  component->destroyPending_ = true;
+  componentDestroyQueue_.push_back(component);
+}
+
+void World::DestroyNow(Component& c) {
+  if (!c.alive()) return;
+  if (c.enabledCalled_) {
+    c.enabledCalled_ = false;
+    Dispatch::OnDisable(c);
+  }
+  if (c.awake_) Dispatch::OnDestroy(c);
+  routines_.StopAll(c, true, true);
+  ForgetComponent(c);
+  c.Kill();
+  auto& list = c.entity_->components_;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->get() == &c) {
+      list.erase(it);
+      break;
+    }
+}
+
+void World::DestroyNow(Entity& root) {
+  if (!root.alive()) return;
+  std::vector<Entity*> subtree;
+  std::vector<Entity*> stack{&root};
+  while (!stack.empty()) {
+    Entity* e = stack.back();
+    stack.pop_back();
+    subtree.push_back(e);
+    e->destroyPending_ = true;
+    for (Transform* c : e->transform().children()) stack.push_back(&c->entity());
+  }
+  for (Entity* e : subtree)
+    for (auto& c : e->components_)
+      if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        Dispatch::OnDisable(*c);
+      }
+  for (Entity* e : subtree)
+    for (size_t i = 0; i < e->components_.size(); ++i) {
+      Component& c = *e->components_[i];
+      if (c.awake_) Dispatch::OnDestroy(c);
+      routines_.StopAll(c, true, true);
+      ForgetComponent(c);
+    }
+  // Detach the root from its parent or the scene's root list.
+  Transform& rt = root.transform();
+  if (Transform* p = rt.parent()) {
+    auto& sib = p->children_;
+    sib.erase(std::find(sib.begin(), sib.end(), &rt));
+    rt.parent_ = nullptr;
+  } else if (root.scene_) {
+    root.scene_->RemoveRoot(&root);
+  }
+  for (Entity* e : subtree) {
+    UnregisterEntity(*e);
+    for (auto& c : e->components_) c->Kill();
+    e->Kill();
+  }
+  for (Entity* e : subtree) {
+    std::unique_ptr<Entity> owned = e->scene_->Extract(*e);
+    owned->transform_.children_.clear();
+    owned->transform_.parent_ = nullptr;
+  }
+}
+
+void World::DestroySceneNow(Scene& scene) {
+  scene.loaded_ = false;
+  for (EngineSystem* s : systemOrder_) s->OnSceneUnloading(scene);
+  // Entities spawned by OnDestroy hooks during the unload are removed in the next pass.
+  for (int pass = 0; pass < 8 && scene.entityCount_ > 0; ++pass) {
+    std::vector<Entity*> roots = scene.roots_;
+    for (Entity* r : roots) DestroyNow(*r);
+  }
+}
+
+void World::EndOfFrame() {
+  const double now = Time::time();
+  if (!delayedDestroy_.empty()) {
+    std::vector<Delayed> keep;
+    auto due = std::move(delayedDestroy_);
+    delayedDestroy_.clear();
+    for (Delayed& d : due) {
+      if (!d.life->alive) continue;
+      if (d.at > now) {
+        keep.push_back(std::move(d));
+        continue;
+      }
+      if (d.isEntity) Destroy(static_cast<Entity*>(d.object));
+      else Destroy(static_cast<Component*>(d.object));
+    }
+    for (Delayed& d : keep) delayedDestroy_.push_back(std::move(d));
+  }
+  for (int round = 0; round < 16 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
+    auto comps = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (Component* c : comps)
+      if (c->alive()) DestroyNow(*c);
+    auto ents = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (Entity* e : ents)
+      if (e->alive()) DestroyNow(*e);
+  }
+  sceneManager_->EndOfFrame();
+}
+
+Entity* World::FindWithTag(std::string_view tag) const {
+  Entity* best = nullptr;
+  for (const auto& [id, e] : byInstanceId_)
+    if (e->tag == tag && e->activeInHierarchy() && !e->destroyPending() && (!best || id < best->instanceId())) best = e;
+  return best;
+}
+
+std::vector<Entity*> World::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<Entity*> out;
+  for (const auto& [id, e] : byInstanceId_)
+    if (e->tag == tag && e->activeInHierarchy() && !e->destroyPending()) out.push_back(e);
+  std::sort(out.begin(), out.end(), [](Entity* a, Entity* b) { return a->instanceId() < b->instanceId(); });
+  return out;
+}
+
+Entity* World::Find(std::string_view nameOrPath) const {
+  const size_t slash = nameOrPath.find('/');
+  if (slash != std::string_view::npos) {
+    const std::string_view rootName = nameOrPath.substr(0, slash);
+    for (Scene* s : {&sceneManager_->activeScene(), persistent_.get()})
+      for (Entity* r : s->roots())
+        if (r->name == rootName && r->activeInHierarchy())
+          if (Transform* t = r->transform().Find(nameOrPath.substr(slash + 1)); t && t->entity().activeInHierarchy())
+            return &t->entity();
+    return nullptr;
+  }
+  Entity* best = nullptr;
+  for (const auto& [id, e] : byInstanceId_)
+    if (e->name == nameOrPath && e->activeInHierarchy() && !e->destroyPending() && (!best || id < best->instanceId())) best = e;
+  return best;
+}
+
+Entity* World::FindByInstanceId(uint32_t id) const {
+  auto it = byInstanceId_.find(id);
+  return it == byInstanceId_.end() ? nullptr : it->second;
+}
+
+std::vector<Entity*> World::AllEntities() const {
+  std::vector<Entity*> out;
+  out.reserve(byInstanceId_.size());
+  for (const auto& [id, e] : byInstanceId_) out.push_back(e);
+  std::sort(out.begin(), out.end(), [](Entity* a, Entity* b) { return a->instanceId() < b->instanceId(); });
+  return out;
+}
+
+// ---------------------------------------------------------------- spawning
+
+Entity* World::Instantiate(const Template& t) {
+  return SceneLoader::BuildTree(t.root(), activeScene(), nullptr, t.file(), nullptr, nullptr);
+}
+
+Entity* World::Instantiate(const Template& t, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+  Scene& scene = parent ? *parent->entity().scene() : activeScene();
+  return SceneLoader::BuildTree(t.root(), scene, parent, t.file(), &position, &rotation);
+}
+
+Entity* World::Instantiate(const Entity& original) {
+  const Transform& t = original.transform();
+  return Instantiate(original, t.position(), t.rotation(), nullptr);
+}
+
+Entity* World::Instantiate(const Entity& original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+  Json tree = SceneLoader::SaveTree(original);
+  Scene& scene = parent ? *parent->entity().scene() : activeScene();
+  return SceneLoader::BuildTree(tree, scene, parent, "copy of '" + original.name + "'", &position, &rotation);
+}
+
+}  // namespace engine
