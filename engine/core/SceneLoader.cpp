@@ -183,10 +183,9 @@ void SceneLoader::BuildEntities(const Json& list, Scene& scene, Transform* paren
 void SceneLoader::Discard(Prepared& prepared) {
   // No hook has run on these entities, so they go without callbacks.
   World& world = World::Current();
-  for (Entity* e : prepared.entities)
-    if (e->alive() && !e->transform().parent()) world.DestroyNow(*e);
-  for (Entity* e : prepared.entities)
-    if (e->alive()) world.DestroyNow(*e);
+  std::vector<Ref<Entity>> refs(prepared.entities.begin(), prepared.entities.end());
+  for (Ref<Entity>& r : refs)
+    if (Entity* e = r.get()) world.DestroyNow(e->transform().root()->entity());
   prepared = {};
 }
 
