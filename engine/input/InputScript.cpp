@@ -1,0 +1,136 @@
+#include "engine/input/InputScript.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+
+namespace engine {
+namespace {
+
+void Fail(const std::string& label, size_t index, const std::string& why) {
+  throw std::runtime_error(label + ": event " + std::to_string(index) + ": " + why);
+}
+
+Vector2 ReadPoint(const Json& e, const std::string& label, size_t index) {
+  if (!e.contains("x") || !e.contains("y") || !e["x"].is_number() || !e["y"].is_number())
+    Fail(label, index, "a pointer event needs numbers \"x\" and \"y\" (screen pixels, origin bottom-left)");
+  return {e["x"].get<float>(), e["y"].get<float>()};
+}
+
+/// Checks an event's shape when the script is loaded, so a bad script fails before the run.
+void Validate(const Json& e, const std::string& label, size_t index) {
+  if (!e.is_object()) Fail(label, index, "expected an object");
+  if (!e.contains("t") || !e["t"].is_number() || e["t"].get<double>() < 0) Fail(label, index, "needs \"t\": seconds ≥ 0");
+  int kinds = 0;
+  for (const char* k : {"axis", "button", "key", "pointer", "call"}) kinds += e.contains(k) ? 1 : 0;
+  if (kinds != 1) Fail(label, index, "needs exactly one of \"axis\", \"button\", \"key\", \"pointer\", \"call\"");
+  if (e.contains("axis")) {
+    if (!e["axis"].is_string() || !e.contains("value") || !e["value"].is_number())
+      Fail(label, index, "an axis event needs \"axis\": name and \"value\": number");
+  } else if (e.contains("button")) {
+    if (!e["button"].is_string() || !e.contains("down") || !e["down"].is_boolean())
+      Fail(label, index, "a button event needs \"button\": name and \"down\": true/false");
+  } else if (e.contains("key")) {
+    if (!e["key"].is_string() || KeyFromName(e["key"].get<std::string>().c_str()) == KeyCode::None)
+      Fail(label, index, "unknown key " + e["key"].dump());
+    if (!e.contains("down") || !e["down"].is_boolean()) Fail(label, index, "a key event needs \"down\": true/false");
+  } else if (e.contains("pointer")) {
+    const std::string p = e["pointer"].is_string() ? e["pointer"].get<std::string>() : "";
+    if (p != "down" && p != "move" && p != "up") Fail(label, index, "\"pointer\" must be \"down\", \"move\" or \"up\"");
+    ReadPoint(e, label, index);
+  } else {
+    const Json& c = e["call"];
+    if (!c.is_object() || !c.contains("entity") || !c.contains("method") || !c["entity"].is_string() || !c["method"].is_string())
+      Fail(label, index, "a call needs {\"entity\": name, \"component\": type, \"method\": name, \"arg\": value}");
+  }
+}
+
+Entity* FindByNameIncludingInactive(const std::string& name) {
+  if (Entity* e = World::Current().Find(name)) return e;
+  for (Entity* e : World::Current().AllEntities())
+    if (e->name == name && !e->destroyPending()) return e;
+  return nullptr;
+}
+
+}  // namespace
+
+void InputScript::Load(const std::string& path) { LoadJson(SceneLoader::ReadJsonFile(path), path); }
+
+void InputScript::LoadJson(const Json& doc, const std::string& label) {
+  label_ = label;
+  const Json* list = &doc;
+  if (doc.is_object()) {
+    if (!doc.contains("events")) throw std::runtime_error(label + ": expected {\"events\": [...]}");
+    list = &doc["events"];
+  }
+  if (!list->is_array()) throw std::runtime_error(label + ": \"events\" must be a list");
+  events_.clear();
+  for (size_t i = 0; i < list->size(); ++i) {
+    Validate((*list)[i], label, i);
+    events_.push_back({(*list)[i]["t"].get<double>(), (*list)[i], i});
+  }
+  // Events at the same time keep their written order.
+  std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+  next_ = 0;
+}
+
+void InputScript::BeginFrame() {
+  // The frame's start time: the unscaled time before this frame's delta was added.
+  Apply(Time::unscaledTime() - Time::unscaledDeltaTime() + 1e-9);
+}
+
+size_t InputScript::Apply(double now) {
+  size_t n = 0;
+  while (next_ < events_.size() && events_[next_].time <= now) {
+    ApplyOne(events_[next_]);
+    ++next_;
+    ++n;
+  }
+  return n;
+}
+
+void InputScript::ApplyOne(const Event& ev) {
+  const Json& e = ev.body;
+  if (e.contains("axis")) {
+    const std::string name = e["axis"].get<std::string>();
+    const float v = e["value"].get<float>();
+    Input::SetDeviceAxis(name, v);
+  } else if (e.contains("button")) {
+    const std::string name = e["button"].get<std::string>();
+    if (e["down"].get<bool>()) VirtualInput::SetButtonDown(name);
+    else VirtualInput::SetButtonUp(name);
+  } else if (e.contains("key")) {
+    Input::SetKey(KeyFromName(e["key"].get<std::string>().c_str()), e["down"].get<bool>());
+  } else if (e.contains("pointer")) {
+    const std::string phase = e["pointer"].get<std::string>();
+    const Vector2 p{e["x"].get<float>(), e["y"].get<float>()};
+    if (e.value("mouse", false)) {
+      Input::SetMousePosition(p);
+      if (phase != "move") Input::SetMouseButton(e.value("button", 0), phase == "down");
+    } else {
+      const int id = e.value("id", 0);
+      if (phase == "down") Input::TouchDown(id, p);
+      else if (phase == "move") Input::TouchMove(id, p);
+      else Input::TouchUp(id, p);
+    }
+  } else if (e.contains("call")) {
+    const Json& c = e["call"];
+    engine::PersistentCall call;
+    call.target = FindByNameIncludingInactive(c["entity"].get<std::string>());
+    call.component = c.value("component", std::string("Entity"));
+    call.method = c["method"].get<std::string>();
+    if (c.contains("arg")) call.argument = c["arg"];
+    if (!call.target) {
+      Log::Error(label_ + ": event " + std::to_string(ev.index) + ": no entity named '" + c["entity"].get<std::string>() + "'");
+      return;
+    }
+    engine::Event::Call(call);
+  }
+}
+
+}  // namespace engine
