@@ -1,0 +1,142 @@
+#include "Game.h"
+
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/ProjectSettings.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/SettingsStore.h"
+
+namespace skyreach {
+
+using namespace engine;
+
+Game::Game(Options options) : options_(std::move(options)) {}
+
+Game::~Game() {
+  world_.reset();
+  if (SettingsStore::Current() == store_.get()) SettingsStore::SetCurrent(nullptr);
+}
+
+int Game::Run() {
+  if (!Boot()) return 2;
+  RunHeadless();
+  const bool dumped = WriteDump();
+  return dumped ? 0 : 2;
+}
+
+bool Game::Boot() {
+  if (!options_.content.empty()) SetContentRoot(options_.content);
+  try {
+    ProjectSettings::Get().Load(ContentPath("project.json"));
+  } catch (const std::exception& e) {
+    Log::Error(std::string("project settings: ") + e.what());
+    return false;
+  }
+
+  // Settings store: the user's data folder unless --prefs; a store that cannot be opened is
+  // reported and replaced by one in memory, so the game still runs (nothing is saved).
+  const std::string path = options_.prefs.empty() ? SettingsStore::DefaultPath() : options_.prefs;
+  std::string error;
+  store_ = SettingsStore::Open(path, &error);
+  if (!store_) {
+    Log::Error("settings store: " + error + " (running with settings in memory)");
+    store_ = SettingsStore::OpenInMemory();
+  }
+  SettingsStore::SetCurrent(store_.get());
+
+  Application::SetHeadless(options_.headless);
+  if (options_.network == "online") Application::SetReachabilityOverride(NetworkReachability::ReachableViaLocalAreaNetwork);
+  else if (options_.network == "offline") Application::SetReachabilityOverride(NetworkReachability::NotReachable);
+  if (options_.seed) Random::InitState(*options_.seed);
+  else if (options_.headless) Random::InitState(1);
+
+  RegisterAllTypes();
+  world_ = std::make_unique<World>();
+  Input::ConfigureFromProject();
+  world_->GetOrAddSystem<InputSystem>();
+  if (!options_.script.empty()) {
+    try {
+      world_->GetOrAddSystem<InputScript>().Load(options_.script);
+    } catch (const std::exception& e) {
+      Log::Error(std::string("script: ") + e.what());
+      return false;
+    }
+  }
+
+  SceneManager& scenes = world_->scenes();
+  if (scenes.buildList().empty()) {
+    Log::Error(ContentPath("project.json") + ": field 'build': the build list is empty");
+    return false;
+  }
+  const int index = options_.scene.empty() ? 0 : scenes.BuildIndexOf(options_.scene);
+  if (index < 0) {
+    Log::Error("--scene: no scene named '" + options_.scene + "' in the build list");
+    return false;
+  }
+  scenes.LoadScene(index);
+  if (scenes.activeScene().buildIndex() != index) return false;  // the load error is logged
+  return true;
+}
+
+bool Game::Finished() const {
+  if (Application::QuitRequested()) return true;
+  if (options_.frames >= 0 && Time::frameCount() >= static_cast<uint64_t>(options_.frames)) return true;
+  if (options_.seconds >= 0 && Time::unscaledTime() + 1e-6 >= options_.seconds) return true;
+  return false;
+}
+
+void Game::RunHeadless() {
+  if (options_.frames < 0 && options_.seconds < 0) {
+    Log::Warning("headless run without --frames or --seconds: running 10 seconds");
+  }
+  const double limit = options_.frames < 0 && options_.seconds < 0 ? 10.0 : -1;
+  while (!Finished() && !(limit > 0 && Time::unscaledTime() + 1e-6 >= limit)) {
+    world_->Frame(options_.frameTime);
+    Application::ReapChildren();
+  }
+}
+
+Json Game::Dump() {
+  World& world = World::Current();
+  Json d;
+  d["time"] = Time::time();
+  d["unscaledTime"] = Time::unscaledTime();
+  d["frame"] = Time::frameCount();
+  d["timeScale"] = Time::timeScale();
+  Scene& active = world.activeScene();
+  d["activeScene"] = {{"name", active.name()}, {"buildIndex", active.buildIndex()}};
+  Json entities = Json::array();
+  for (Entity* e : world.AllEntities()) entities.push_back(SceneLoader::DumpEntity(*e));
+  d["entities"] = std::move(entities);
+  Json settings = Json::object();
+  if (SettingsStore* s = SettingsStore::Current())
+    for (const auto& [key, value] : s->All()) settings[key] = value;
+  d["settings"] = std::move(settings);
+  Json log = Json::array();
+  for (const LogLine& line : Log::Lines())
+    log.push_back({{"level", Log::LevelName(line.level)}, {"frame", line.frame}, {"text", line.text}});
+  d["log"] = std::move(log);
+  return d;
+}
+
+bool Game::WriteDump() const {
+  if (options_.dump.empty()) return true;
+  std::ofstream out(options_.dump, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    Log::Error("--dump: cannot write " + options_.dump);
+    return false;
+  }
+  out << Dump().dump(1) << '\n';
+  return static_cast<bool>(out);
+}
+
+}  // namespace skyreach

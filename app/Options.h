@@ -1,0 +1,30 @@
+#pragma once
+// Command-line options of the skyreach program.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace skyreach {
+
+struct Options {
+  bool headless = false;           // no window, no audio, fixed frame time
+  std::string scene;               // scene name to start in (default: first of the build list)
+  int frames = -1;                 // stop after this many frames (-1: run until quit)
+  double seconds = -1;             // stop after this much game time, in seconds
+  std::optional<uint32_t> seed;    // random seed (headless default 1)
+  std::string prefs;               // settings store file (default: the user data folder)
+  std::string script;              // scripted input timeline (docs/scripting.md)
+  std::string dump;                // write the end state as JSON here (docs/scripting.md)
+  std::string screenshot;          // write a PNG of the last frame here
+  std::string network;             // "online" / "offline": override the reachability check
+  std::string content;             // content folder (default: the one the build knows)
+  float frameTime = 1.0f / 30.0f;  // seconds per headless frame
+  bool help = false;
+};
+
+/// Parses argv; on a bad argument returns nullopt and fills `error`.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+const char* Usage();
+
+}  // namespace skyreach

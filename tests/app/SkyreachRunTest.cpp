@@ -1,0 +1,151 @@
+// Runs the real skyreach program headless with a script and reads its dump.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  Json dump;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::string out;
+  if (FILE* f = std::fopen(p.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+  }
+  return out;
+}
+
+class SkyreachRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("skyreach_run_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+    return p;
+  }
+
+  RunResult Start(std::vector<std::string> args) {
+    RunResult r;
+    const fs::path dump = dir_ / "dump.json";
+    const fs::path err = dir_ / "stderr.txt";
+    fs::remove(dump);
+    args.insert(args.begin(), SKYREACH_BINARY);
+    args.push_back("--dump");
+    args.push_back(dump.string());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = ReadAll(err);
+    if (fs::exists(dump)) r.dump = Json::parse(ReadAll(dump));
+    return r;
+  }
+
+  static const Json* EntityNamed(const Json& dump, const std::string& name) {
+    for (const Json& e : dump["entities"])
+      if (e["name"] == name) return &e;
+    return nullptr;
+  }
+
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(SkyreachRunTest, ScriptedInputShowsInTheDump) {
+  const fs::path script = Write("s.json", R"({ "events": [
+    { "t": 0.0, "axis": "Horizontal", "value": 1 },
+    { "t": 0.5, "button": "Jump", "down": true },
+    { "t": 0.6, "button": "Jump", "down": false },
+    { "t": 1.0, "axis": "Horizontal", "value": 0 },
+    { "t": 1.2, "call": { "entity": "Lamp", "component": "Entity", "method": "SetActive", "arg": false } } ] })");
+  RunResult r = Start({"--headless", "--scene", "Test", "--seconds", "2", "--script", script.string(), "--prefs",
+                 (dir_ / "p.db").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.dump["frame"], 60);
+  EXPECT_EQ(r.dump["activeScene"]["name"], "Test");
+  const Json* probe = EntityNamed(r.dump, "Probe");
+  ASSERT_TRUE(probe);
+  EXPECT_NEAR((*probe)["position"][0].get<double>(), 2.0, 0.05) << "one second of Horizontal at 2 m/s";
+  const Json& fields = (*probe)["components"][0]["fields"];
+  EXPECT_EQ(fields["buttonDownCount"], 1);
+  EXPECT_EQ((*EntityNamed(r.dump, "Lamp"))["activeSelf"], false);
+  EXPECT_TRUE(r.dump["settings"].is_object());
+}
+
+TEST_F(SkyreachRunTest, SameSeedAndScriptGiveTheSameDump) {
+  const fs::path script = Write("s.json", R"({ "events": [ { "t": 0.1, "axis": "Vertical", "value": -1 } ] })");
+  auto once = [&] {
+    RunResult r = Start({"--headless", "--scene", "Test", "--frames", "45", "--seed", "7", "--script", script.string(),
+                   "--prefs", (dir_ / "p.db").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    Json d = r.dump;
+    for (Json& e : d["entities"]) e.erase("id");  // instance ids count from process start anyway
+    return d["entities"].dump();
+  };
+  EXPECT_EQ(once(), once());
+}
+
+TEST_F(SkyreachRunTest, BadInputIsAClearErrorAndExitCodeTwo) {
+  const fs::path badScript = Write("bad.json", R"({ "events": [ { "t": 1, "key": "nokey", "down": true } ] })");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--headless", "--scene", "Nowhere", "--frames", "1"}, "no scene named 'Nowhere'"},
+      {{"--headless", "--frames", "x"}, "--frames takes a whole number"},
+      {{"--headless", "--scene", "Test", "--frames", "1", "--script", badScript.string()}, "event 0: unknown key"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("--prefs");
+    args.push_back((dir_ / "p.db").string());
+    RunResult r = Start(args);
+    EXPECT_EQ(r.exitCode, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(SkyreachRunTest, ABrokenSceneFileNamesTheFileAndField) {
+  Write("content/project.json", R"({"build": [{"name": "Broken", "path": "scenes/broken.json"}]})");
+  Write("content/scenes/broken.json", R"({"entities": [{"name": "Hero", "layer": "NoSuchLayer"}]})");
+  RunResult r = Start({"--headless", "--frames", "1", "--content", (dir_ / "content").string(), "--prefs", (dir_ / "p.db").string()});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("broken.json: entity 'Hero': field 'layer': unknown layer"), std::string::npos) << r.err;
+}
