@@ -31,6 +31,11 @@ struct ButtonState {
     up = releasedSinceFrame;
     pressedSinceFrame = releasedSinceFrame = false;
   }
+  void MergeLate() {
+    down = down || pressedSinceFrame;
+    up = up || releasedSinceFrame;
+    pressedSinceFrame = releasedSinceFrame = false;
+  }
 };
 
 struct AxisState {
@@ -109,9 +114,11 @@ float MouseAxis(const AxisSettings& a) {
   }
 }
 
-float DeviceAxis(std::string_view name) {
+/// Device (gamepad, script) value of an axis; values inside the axis' dead zone read as 0.
+float DeviceAxis(std::string_view name, float dead) {
   auto it = S().deviceAxes.find(name);
-  return it == S().deviceAxes.end() ? 0.0f : it->second;
+  const float v = it == S().deviceAxes.end() ? 0.0f : it->second;
+  return std::abs(v) < dead ? 0.0f : v;
 }
 
 std::vector<AxisSettings> DefaultAxes() {
@@ -148,8 +155,8 @@ void EnsureDefaults() { static Defaults d; }
 
 float Input::GetAxisRaw(std::string_view name) {
   EnsureDefaults();
-  float v = DeviceAxis(name);
   auto it = S().axes.find(name);
+  float v = DeviceAxis(name, it != S().axes.end() ? it->second.settings.dead : 0.0f);
   if (it != S().axes.end()) {
     const AxisSettings& a = it->second.settings;
     v += a.kind == AxisSettings::Kind::Keys ? it->second.raw : MouseAxis(a);
@@ -159,8 +166,8 @@ float Input::GetAxisRaw(std::string_view name) {
 
 float Input::GetAxis(std::string_view name) {
   EnsureDefaults();
-  float v = DeviceAxis(name);
   auto it = S().axes.find(name);
+  float v = DeviceAxis(name, it != S().axes.end() ? it->second.settings.dead : 0.0f);
   if (it != S().axes.end()) {
     const AxisSettings& a = it->second.settings;
     if (a.kind == AxisSettings::Kind::Keys) return std::clamp(v + it->second.value, -1.0f, 1.0f);
@@ -264,6 +271,13 @@ void Input::SetDeviceAxis(std::string_view name, float value) {
 }
 
 void Input::SetDeviceButton(std::string_view name, bool down) { Button(name).Set(kHeldByDevice, down); }
+
+void Input::MergeLateEdges() {
+  State& s = S();
+  for (ButtonState& k : s.keys) k.MergeLate();
+  for (ButtonState& m : s.mouse) m.MergeLate();
+  for (auto& [name, b] : s.buttons) b.MergeLate();
+}
 
 void Input::ConfigureAxes(std::vector<AxisSettings> axes) {
   S().axes.clear();

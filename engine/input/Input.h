@@ -87,7 +87,12 @@ class Input {
   /// Named buttons bound to keys ("Jump" → space).
   static void BindButton(std::string_view name, KeyCode key);
   /// Forms this frame's edges and advances smoothed axes by `dt` (unscaled seconds).
+  /// Called once per frame, by InputSystem::BeginFrame only.
   static void BeginFrame(float dt);
+  /// Folds presses and releases registered since this frame's BeginFrame into this frame's
+  /// edges. The UI calls it after routing the frame's pointers, so an on-screen button pressed
+  /// by this frame's touch is "down" in this same frame (and not again in the next).
+  static void MergeLateEdges();
   /// Forgets all state (tests, scene-independent reset).
   static void Reset();
   /// Screen size in pixels, for clamping pointers (set by the window or the headless default).
