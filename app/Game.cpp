@@ -61,6 +61,12 @@ bool Game::Boot() {
 
   RegisterAllTypes();
   world_ = std::make_unique<World>();
+  Application::AddPauseListener([](bool paused) {
+    if (World* w = World::TryCurrent()) w->BroadcastApplicationPause(paused);
+  });
+  Application::AddFocusListener([](bool focused) {
+    if (World* w = World::TryCurrent()) w->BroadcastApplicationFocus(focused);
+  });
   Input::ConfigureFromProject();
   world_->GetOrAddSystem<InputSystem>();
   if (!options_.script.empty()) {

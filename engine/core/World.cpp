@@ -484,6 +484,30 @@ std::vector<Entity*> World::AllEntities() const {
   return out;
 }
 
+namespace {
+// Calls `fn` on every enabled component of the active entities; refs keep it safe when a hook
+// destroys or loads something.
+void ForEachEnabledComponent(const std::vector<Entity*>& all, const std::function<void(Component&)>& fn) {
+  std::vector<Ref<Entity>> entities(all.begin(), all.end());
+  for (Ref<Entity>& re : entities) {
+    Entity* e = re.get();
+    if (!e || e->destroyPending() || !e->activeInHierarchy()) continue;
+    std::vector<Ref<Component>> comps;
+    for (const auto& c : e->components()) comps.emplace_back(c.get());
+    for (Ref<Component>& c : comps)
+      if (c && c->enabled()) fn(*c);
+  }
+}
+}  // namespace
+
+void World::BroadcastApplicationPause(bool paused) {
+  ForEachEnabledComponent(AllEntities(), [paused](Component& c) { Dispatch::ApplicationPause(c, paused); });
+}
+
+void World::BroadcastApplicationFocus(bool focused) {
+  ForEachEnabledComponent(AllEntities(), [focused](Component& c) { Dispatch::ApplicationFocus(c, focused); });
+}
+
 // ---------------------------------------------------------------- spawning
 
 Entity* World::Instantiate(const Template& t) {

@@ -125,6 +125,11 @@ class World {
 
   RoutineScheduler& routines() { return routines_; }
 
+  /// Tells every component of the loaded scenes that the application went to the background or
+  /// came back (OnApplicationPause), or lost or gained focus (OnApplicationFocus).
+  void BroadcastApplicationPause(bool paused);
+  void BroadcastApplicationFocus(bool focused);
+
   // Used by Entity/Component/SceneLoader.
   void OnComponentAttached(Component& c);
   void OnComponentEnabled(Component& c);

@@ -1,0 +1,23 @@
+#include "game/GameTypes.h"
+
+#include "engine/core/Reflect.h"
+#include "game/core/GoAwayAtEscapeKey.h"
+#include "game/core/MainMenu.h"
+#include "game/core/PlayerPrefsManager.h"
+#include "game/core/Splash.h"
+#include "game/core/internetChecker.h"
+#include "game/core/load.h"
+
+namespace game {
+
+void RegisterGameTypes() {
+  using engine::RegisterType;
+  RegisterType<PlayerPrefsManager>();
+  RegisterType<Splash>();
+  RegisterType<internetChecker>();
+  RegisterType<load>();
+  RegisterType<GoAwayAtEscapeKey>();
+  RegisterType<MainMenu>();
+}
+
+}  // namespace game

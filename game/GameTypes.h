@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+/// Registers every gameplay component type with the scene loader.
+void RegisterGameTypes();
+}  // namespace game
