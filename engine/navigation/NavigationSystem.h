@@ -1,0 +1,90 @@
+#pragma once
+// The navigation module in the frame loop. It owns the built mesh and the crowd that moves the
+// agents, and runs in the Animate phase (after Update, before LateUpdate; priority -100, so before
+// the animation system's Animate and its root motion): game code sets destinations in Update, the
+// crowd steps once per frame with the frame's scaled delta, and LateUpdate sees the new positions.
+// When a scene has loaded it builds the mesh from the sources (or loads it from the cache).
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/navigation/NavMeshBuildSettings.h"
+#include "engine/navigation/NavMeshBuilder.h"
+
+class dtCrowd;
+class dtQueryFilter;
+
+namespace engine {
+
+class NavMeshAgent;
+class NavMeshData;
+class NavMeshObstacle;
+
+class NavigationSystem : public EngineSystem {
+ public:
+  NavigationSystem();
+  ~NavigationSystem() override;
+
+  NavMeshBuildSettings buildSettings;  // used by scene-load builds and NavMeshBuilder::BuildNow()
+  bool buildOnSceneLoad = true;        // build (or load) the mesh of every scene that loads
+
+  int priority() const override { return -100; }
+  void Animate(float dt) override;
+  void OnSceneLoaded(Scene& scene) override;
+  void OnSceneUnloading(Scene& scene) override;
+  void DumpEntity(const Entity& entity, Json& out) override;
+
+  // The mesh.
+  NavMeshData* mesh() const { return mesh_.get(); }
+  /// Puts a built mesh in use; agents and obstacles are placed on it again (destinations kept).
+  void InstallMesh(std::unique_ptr<NavMeshData> mesh);
+  void ClearMesh();
+  const NavMeshBuildReport& lastBuild() const { return lastBuild_; }
+  void SetLastBuild(const NavMeshBuildReport& report) { lastBuild_ = report; }
+
+  // Area costs (area 1..NavMesh::MaxArea; default 1 each), applied to paths and agents.
+  float GetAreaCost(int area) const;
+  void SetAreaCost(int area, float cost);
+  /// A Detour query filter for an area mask with the current costs.
+  void FillFilter(int areaMask, dtQueryFilter& filter) const;
+
+  // Agents and obstacles (called from their OnEnable / OnDisable).
+  void AddAgent(NavMeshAgent& agent);
+  void RemoveAgent(NavMeshAgent& agent);
+  void AddObstacle(NavMeshObstacle& obstacle);
+  void RemoveObstacle(NavMeshObstacle& obstacle);
+  /// Places an enabled agent on the mesh now if it is not yet (true when it is placed).
+  bool EnsurePlaced(NavMeshAgent& agent);
+  /// Puts an agent into the crowd at a Recast-frame mesh point, replanning its destination.
+  bool PlaceAgentAt(NavMeshAgent& agent, const float* recastPosition);
+  dtCrowd* crowd() const { return crowd_.get(); }
+  int crowdAgentCount() const;
+  /// The crowd filter slot of an area mask (slots are shared by agents with the same mask).
+  int FilterSlot(int areaMask);
+
+ private:
+  struct CrowdDeleter {
+    void operator()(dtCrowd* c) const;
+  };
+  void CreateCrowd(int capacity);
+  void ApplyFilters();
+  bool PlaceAgent(NavMeshAgent& agent);
+  bool PlaceObstacle(NavMeshObstacle& obstacle);
+  void Unplace(int& crowdIndex);
+  void UpdateCarving(float dt);
+  void SyncObstacle(NavMeshObstacle& obstacle, float dt);
+  bool CarveVolume(const NavMeshObstacle& obstacle, NavCarveVolume& out) const;
+
+  std::unique_ptr<NavMeshData> mesh_;
+  std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
+  int crowdCapacity_ = 0;
+  std::vector<NavMeshAgent*> agents_;
+  std::vector<NavMeshObstacle*> obstacles_;
+  std::vector<int> filterMasks_;  // crowd filter slot -> area mask
+  float areaCosts_[17];           // index = area (0 unused)
+  NavMeshBuildReport lastBuild_;
+  std::vector<char> carvedTiles_;  // per tile: 1 when its data currently has carved holes
+};
+
+}  // namespace engine
