@@ -23,6 +23,7 @@ enum CallbackBit : uint32_t {
   kCbUpdate = 1u << 0,
   kCbFixedUpdate = 1u << 1,
   kCbLateUpdate = 1u << 2,
+  kCbAnimatorMove = 1u << 3,  // set when the type does not override OnAnimatorMove (root motion left to the animator)
 };
 
 class Component : public Object {
@@ -87,7 +88,7 @@ class Component : public Object {
   virtual void OnTriggerExit(Collider& other) {}
 
   // Animation callbacks.
-  virtual void OnAnimatorMove() {}
+  virtual void OnAnimatorMove() { type_->skipMask |= kCbAnimatorMove; }
   virtual void OnAnimatorIK(int layerIndex) {}
 
   // Application and immediate-mode GUI callbacks.
