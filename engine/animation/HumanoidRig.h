@@ -1,0 +1,63 @@
+#pragma once
+// The procedural humanoid skeleton: one entity per standard bone under the character's entity,
+// laid out for a character of a given height (1.8 m reference) in the rest pose: upright, arms
+// hanging at the sides, looking along +Z. Bones already present under the character (a template
+// that carries its own rig, e.g. with ragdoll bodies on the bones) are found by name and reused.
+
+#include <array>
+
+#include "engine/animation/HumanBodyBones.h"
+#include "engine/animation/HumanPose.h"
+#include "engine/core/Object.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Transform.h"
+#include "engine/core/Vector3.h"
+
+namespace engine {
+
+class Entity;
+
+class HumanoidRig {
+ public:
+  /// Layout of one bone for the reference height.
+  struct BoneSpec {
+    HumanBodyBones bone;
+    HumanBodyBones parent;  // LastBone: the character's own entity
+    Vector3 position;       // rest position relative to the parent bone, metres
+    Vector3 axis;           // local direction of the segment
+    float length;           // metres
+    float radius;           // metres
+  };
+  static constexpr float kReferenceHeight = 1.8f;  // metres
+  /// Specs in creation order (parents first).
+  static const std::array<BoneSpec, kHumanBoneCount>& Specs();
+  static const BoneSpec& Spec(HumanBodyBones bone);
+
+  /// Finds the bones under `root` by name and, with `createMissing`, creates the missing ones
+  /// (with a HumanBone component) scaled to `height`. Returns the number of bones created.
+  int Bind(Entity& root, float height, bool createMissing);
+  void Unbind();
+  bool bound() const { return bound_; }
+
+  /// The bone's transform, or null when the rig lacks it (or it was destroyed).
+  Transform* bone(HumanBodyBones b) const;
+  /// Writes the pose into the bone transforms (local rotation = rest rotation * pose rotation).
+  void ApplyPose(const HumanPose& pose);
+  /// Records the bones' world positions; velocities are the change since the previous call / dt.
+  void TrackVelocities(float dt);
+  /// World velocity of the bone over the last animation update, m/s (zero before two updates).
+  Vector3 velocity(HumanBodyBones b) const { return velocity_[static_cast<size_t>(b)]; }
+  /// Rest local rotation of a bone as bound.
+  Quaternion restRotation(HumanBodyBones b) const { return restRotation_[static_cast<size_t>(b)]; }
+
+ private:
+  std::array<Ref<Transform>, kHumanBoneCount> bones_{};
+  std::array<Quaternion, kHumanBoneCount> restRotation_{};
+  std::array<Vector3, kHumanBoneCount> restPosition_{};
+  std::array<Vector3, kHumanBoneCount> lastWorld_{};
+  std::array<Vector3, kHumanBoneCount> velocity_{};
+  bool haveLast_ = false;
+  bool bound_ = false;
+};
+
+}  // namespace engine
