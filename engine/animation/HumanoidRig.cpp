@@ -140,10 +140,14 @@ void HumanoidRig::ApplyPose(const HumanPose& pose) {
   for (size_t i = 0; i < bones_.size(); ++i) {
     Transform* t = bones_[i].get();
     if (!t) continue;
-    t->SetLocalRotation(restRotation_[i] * pose.rotation[i]);
+    // Unchanged bones (fingers, mostly) are not written: every write dirties the bone's subtree.
+    const Quaternion q = restRotation_[i] * pose.rotation[i];
+    if (!(t->localRotation() == q)) t->SetLocalRotation(q);
   }
-  if (Transform* hips = bones_[static_cast<size_t>(HumanBodyBones::Hips)].get())
-    hips->SetLocalPosition(restPosition_[static_cast<size_t>(HumanBodyBones::Hips)] + pose.hipsOffset);
+  if (Transform* hips = bones_[static_cast<size_t>(HumanBodyBones::Hips)].get()) {
+    const Vector3 p = restPosition_[static_cast<size_t>(HumanBodyBones::Hips)] + pose.hipsOffset;
+    if (hips->localPosition() != p) hips->SetLocalPosition(p);
+  }
 }
 
 void HumanoidRig::TrackVelocities(float dt) {

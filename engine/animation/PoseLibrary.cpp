@@ -1,5 +1,6 @@
 #include "engine/animation/PoseLibrary.h"
 
+#include <cmath>
 #include <functional>
 
 #include "engine/core/Mathf.h"
@@ -24,9 +25,19 @@ float Strike(float p, float peak) {
 struct Poser {
   HumanPose& p;
 
-  static Quaternion Pitch(float deg) { return Quaternion::AngleAxis(deg, Vector3::right); }
-  static Quaternion Yaw(float deg) { return Quaternion::AngleAxis(deg, Vector3::up); }
-  static Quaternion Roll(float deg) { return Quaternion::AngleAxis(deg, Vector3::forward); }
+  // Turns about the unit axes in single precision: poses are built thousands of times a frame.
+  static Quaternion Pitch(float deg) {
+    const float h = deg * Mathf::Deg2Rad * 0.5f;
+    return {std::sin(h), 0.0f, 0.0f, std::cos(h)};
+  }
+  static Quaternion Yaw(float deg) {
+    const float h = deg * Mathf::Deg2Rad * 0.5f;
+    return {0.0f, std::sin(h), 0.0f, std::cos(h)};
+  }
+  static Quaternion Roll(float deg) {
+    const float h = deg * Mathf::Deg2Rad * 0.5f;
+    return {0.0f, 0.0f, std::sin(h), std::cos(h)};
+  }
 
   void Arm(float side, float flex, float abduct, float elbow, float twist = 0.0f) {
     const bool left = side < 0;
