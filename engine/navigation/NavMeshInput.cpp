@@ -8,6 +8,7 @@
 namespace engine {
 
 namespace {
+constexpr int kMaxArea = 16;  // NavMesh::MaxArea
 // FNV-1a, 64 bit: stable across runs and builds, which the cache key needs.
 struct Fnv64 {
   uint64_t h = 14695981039346656037ull;
@@ -36,7 +37,8 @@ void NavMeshInput::AddTriangle(Vector3 a, Vector3 b, Vector3 c, int area) {
   tris_.push_back(base);
   tris_.push_back(base + 2);
   tris_.push_back(base + 1);
-  areas_.push_back(static_cast<unsigned char>(std::clamp(area, 0, 63)));
+  // Areas beyond the last one have no mask bit: they block like area 0.
+  areas_.push_back(static_cast<unsigned char>(area >= 0 && area <= kMaxArea ? area : 0));
 }
 
 void NavMeshInput::AddBox(Vector3 center, Vector3 size, int area) {

@@ -18,7 +18,8 @@ namespace engine {
 
 class NavMeshInput {
  public:
-  /// Adds one triangle; area 0 blocks and is never walkable, 1..NavMesh::MaxArea are walkable.
+  /// Adds one triangle; area 0 blocks and is never walkable, 1..NavMesh::MaxArea are walkable
+  /// (other values block).
   void AddTriangle(Vector3 a, Vector3 b, Vector3 c, int area);
   /// Adds the 12 outward-facing triangles of an axis-aligned box given by its centre and size,
   /// and marks the box solid.

@@ -32,6 +32,29 @@ class TestMotor : public Component {
   }
 };
 
+/// The pedestrian's chase step as game code writes it: every Update set the destination to the
+/// target, then move the body by half the desired velocity while the remaining distance exceeds
+/// the stopping distance (a motor driven by root motion; the agent is on a child).
+class TestChaser : public Component {
+ public:
+  Ref<NavMeshAgent> agent;
+  Ref<Transform> target;
+  bool frozen = false;  // the hit-reaction branch: position updating off, nothing else
+
+ protected:
+  void Update() override {
+    if (frozen) {
+      agent->updatePosition = false;
+      return;
+    }
+    agent->updatePosition = true;
+    agent->SetDestination(target->position());
+    Vector3 v = agent->remainingDistance() > agent->stoppingDistance ? agent->desiredVelocity() * 0.5f : Vector3::zero;
+    v.y = 0;
+    transform().SetPosition(transform().position() + v * Time::deltaTime());
+  }
+};
+
 namespace {
 
 class NavMeshAgentTest : public NavTest {
@@ -112,6 +135,47 @@ TEST_P(NavMeshAgentModes, AgentReachesADestination50MetresAwayAndHoldsWithinStop
 INSTANTIATE_TEST_SUITE_P(Modes, NavMeshAgentModes,
                          ::testing::Values(ModeCase{"AgentMovesEntity", false}, ModeCase{"MotorMovesBody", true}),
                          [](const ::testing::TestParamInfo<ModeCase>& p) { return std::string(p.param.name); });
+
+TEST_F(NavMeshAgentTest, ChaserSettingItsDestinationEveryFrameStopsAtTheStoppingDistance) {
+  LongStreet();
+  Entity* player = f.Create("Player");
+  player->transform().SetPosition({25, 0, 10});
+  Entity* body = f.Create("Pedestrian");
+  body->transform().SetPosition({-25, 0, 10});
+  Entity* child = f.Create("Agent");
+  child->transform().SetParent(&body->transform(), false);
+  auto* agent = child->AddComponent<NavMeshAgent>();
+  agent->followBody = true;
+  agent->updateRotation = false;
+  agent->stoppingDistance = 10;  // gun range
+  auto* chaser = body->AddComponent<TestChaser>();
+  chaser->agent = agent;
+  chaser->target = &player->transform();
+
+  f.StepSeconds(40);
+  const float gap = (player->transform().position() - body->transform().position()).magnitude();
+  EXPECT_GT(gap, 9.0f);
+  EXPECT_LT(gap, 10.5f);
+  EXPECT_LE(agent->remainingDistance(), 10.0f);
+
+  // The player walks off: the chaser follows and stops again at range.
+  player->transform().SetPosition({25, 0, -10});
+  f.StepSeconds(20);
+  const float gap2 = (player->transform().position() - body->transform().position()).magnitude();
+  EXPECT_GT(gap2, 9.0f);
+  EXPECT_LT(gap2, 10.5f);
+
+  // A hit reaction freezes it; the agent's simulation may wander off but the body stays, and on
+  // resuming the agent starts again from the body.
+  chaser->frozen = true;
+  player->transform().SetPosition({-20, 0, -10});
+  const Vector3 frozenAt = body->transform().position();
+  f.StepSeconds(1);
+  EXPECT_EQ(body->transform().position(), frozenAt);
+  chaser->frozen = false;
+  f.Step(2);
+  EXPECT_LT((agent->nextPosition() - agent->transform().position()).magnitude(), 0.2f);
+}
 
 TEST_F(NavMeshAgentTest, RemainingDistanceIsZeroWithoutAPathAndAnEstimateWhilePending) {
   LongStreet();
