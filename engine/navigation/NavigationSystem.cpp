@@ -48,7 +48,8 @@ void NavigationSystem::InstallMesh(std::unique_ptr<NavMeshData> mesh) {
     o->carvedNow_ = false;
   }
   mesh_ = std::move(mesh);
-  carvedTiles_.assign(mesh_ ? static_cast<size_t>(mesh_->tilesX() * mesh_->tilesZ()) : 0, 0);
+  carveRebuilds_ = 0;
+  tileCarveKeys_.assign(mesh_ ? static_cast<size_t>(mesh_->tilesX() * mesh_->tilesZ()) : 0, 0);
   if (!mesh_) return;
   CreateCrowd(std::max(kInitialCrowdCapacity, static_cast<int>(agents_.size() + obstacles_.size())));
 }
@@ -155,7 +156,7 @@ void NavigationSystem::RemoveObstacle(NavMeshObstacle& obstacle) {
   const bool wasCarved = obstacle.carvedNow_;
   obstacles_.erase(std::remove(obstacles_.begin(), obstacles_.end(), &obstacle), obstacles_.end());
   obstacle.carvedNow_ = false;
-  if (wasCarved) UpdateCarving(0);  // the hole goes at once
+  if (wasCarved) UpdateCarving(0, true);  // the hole goes at once
 }
 
 bool NavigationSystem::EnsurePlaced(NavMeshAgent& agent) {
@@ -329,7 +330,7 @@ bool NavigationSystem::CarveVolume(const NavMeshObstacle& o, NavCarveVolume& v) 
   return true;
 }
 
-void NavigationSystem::UpdateCarving(float dt) {
+void NavigationSystem::UpdateCarving(float dt, bool force) {
   if (!mesh_) return;
   bool dirty = false;
   for (NavMeshObstacle* o : obstacles_) {
@@ -354,11 +355,12 @@ void NavigationSystem::UpdateCarving(float dt) {
       dirty = true;
     }
   }
-  if (!dirty && dt > 0) return;
+  if (!dirty && !force) return;
 
-  // Recompute the holes: every tile that had or gets one is rebuilt (or restored as built).
+  // Recompute the holes; a tile is rebuilt only when its set of holes changed, and restored as
+  // built when it has none left.
   std::vector<NavCarveVolume> volumes;
-  std::vector<std::vector<int>> volumesPerTile(carvedTiles_.size());
+  std::vector<std::vector<int>> volumesPerTile(tileCarveKeys_.size());
   for (NavMeshObstacle* o : obstacles_) {
     if (!o->carvedNow_) continue;
     NavCarveVolume v;
@@ -368,24 +370,42 @@ void NavigationSystem::UpdateCarving(float dt) {
     for (int t : touched) volumesPerTile[static_cast<size_t>(t)].push_back(static_cast<int>(volumes.size()));
     volumes.push_back(v);
   }
-  for (size_t t = 0; t < carvedTiles_.size(); ++t) {
-    const bool wantsHoles = !volumesPerTile[t].empty();
-    if (!wantsHoles && !carvedTiles_[t]) continue;
+  for (size_t t = 0; t < tileCarveKeys_.size(); ++t) {
+    uint64_t key = 0;
+    if (!volumesPerTile[t].empty()) {
+      key = 14695981039346656037ull;
+      auto mix = [&key](const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t b = 0; b < n; ++b) key = (key ^ p[b]) * 1099511628211ull;
+      };
+      for (int i : volumesPerTile[t]) {
+        const NavCarveVolume& v = volumes[static_cast<size_t>(i)];
+        mix(&v.kind, sizeof(v.kind));
+        mix(v.verts, sizeof(float) * 3 * static_cast<size_t>(v.vertCount));
+        mix(&v.minY, sizeof(float));
+        mix(&v.maxY, sizeof(float));
+        mix(v.center, sizeof(v.center));
+        mix(&v.radius, sizeof(float));
+      }
+      key |= 1;  // never 0
+    }
+    if (key == tileCarveKeys_[t]) continue;
     const int tx = static_cast<int>(t) % mesh_->tilesX(), tz = static_cast<int>(t) / mesh_->tilesX();
-    if (!wantsHoles) {
+    if (key == 0) {
       // Back to the tile as built.
       mesh_->RemoveTile(tx, tz);
       for (const NavMeshTileBlob& b : mesh_->tiles)
         if (b.x == tx && b.z == tz) mesh_->SetTile(tx, tz, b.bytes);
-      carvedTiles_[t] = 0;
+      tileCarveKeys_[t] = 0;
       continue;
     }
     std::vector<NavCarveVolume> here;
     for (int i : volumesPerTile[t]) here.push_back(volumes[static_cast<size_t>(i)]);
     std::vector<unsigned char> bytes;
+    ++carveRebuilds_;
     if (NavMeshBuilder::BuildTile(*mesh_, tx, tz, here, bytes)) {
       mesh_->SetTile(tx, tz, bytes);
-      carvedTiles_[t] = 1;
+      tileCarveKeys_[t] = key;
     }
   }
 }
@@ -400,7 +420,7 @@ void NavigationSystem::Animate(float dt) {
     if (o->carving) Unplace(o->crowdIndex_);
     else if (o->crowdIndex_ < 0) PlaceObstacle(*o);
   }
-  UpdateCarving(dt);
+  UpdateCarving(dt, false);
   if (!(dt > 0)) return;
   for (NavMeshObstacle* o : obstacles_)
     if (o->crowdIndex_ >= 0) SyncObstacle(*o, dt);

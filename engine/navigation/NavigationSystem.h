@@ -60,6 +60,8 @@ class NavigationSystem : public EngineSystem {
   bool PlaceAgentAt(NavMeshAgent& agent, const float* recastPosition);
   dtCrowd* crowd() const { return crowd_.get(); }
   int crowdAgentCount() const;
+  /// Tiles rebuilt for carving since the mesh was installed.
+  int carveRebuildCount() const { return carveRebuilds_; }
   /// The crowd filter slot of an area mask (slots are shared by agents with the same mask).
   int FilterSlot(int areaMask);
 
@@ -72,7 +74,8 @@ class NavigationSystem : public EngineSystem {
   bool PlaceAgent(NavMeshAgent& agent);
   bool PlaceObstacle(NavMeshObstacle& obstacle);
   void Unplace(int& crowdIndex);
-  void UpdateCarving(float dt);
+  /// Cuts, moves and removes holes; with `force` the holes are recomputed even if nothing moved.
+  void UpdateCarving(float dt, bool force);
   void SyncObstacle(NavMeshObstacle& obstacle, float dt);
   bool CarveVolume(const NavMeshObstacle& obstacle, NavCarveVolume& out) const;
 
@@ -84,7 +87,8 @@ class NavigationSystem : public EngineSystem {
   std::vector<int> filterMasks_;  // crowd filter slot -> area mask
   float areaCosts_[17];           // index = area (0 unused)
   NavMeshBuildReport lastBuild_;
-  std::vector<char> carvedTiles_;  // per tile: 1 when its data currently has carved holes
+  int carveRebuilds_ = 0;
+  std::vector<uint64_t> tileCarveKeys_;  // per tile: key of the holes cut into it now (0 = none)
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "NavTestScene.h"
+#include "engine/core/Time.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshObstacle.h"
 
@@ -109,6 +110,28 @@ TEST_F(NavMeshObstacleTest, MovedCarvingObstacleCarvesAgainOnceStationary) {
   f.StepSeconds(0.6f);
   EXPECT_TRUE(NavMesh::SamplePosition({0, 0, 0}, hit, 0.1f, NavMesh::AllAreas)) << "the old hole is filled";
   EXPECT_FALSE(NavMesh::SamplePosition({10, 0, 0}, hit, 0.5f, NavMesh::AllAreas)) << "the new one is cut";
+}
+
+TEST_F(NavMeshObstacleTest, OnlyTilesWhoseHolesChangeAreRebuilt) {
+  OpenGround();
+  NavigationSystem& sys = f.world.GetOrAddSystem<NavigationSystem>();
+  Obstacle({-20, 1, 0}, true);
+  f.Step();
+  const int first = sys.carveRebuildCount();
+  EXPECT_GE(first, 1);
+  EXPECT_LE(first, 4);
+  f.Step(10);
+  EXPECT_EQ(sys.carveRebuildCount(), first) << "a still obstacle costs nothing";
+  Time::SetTimeScale(0);
+  f.Step(10);
+  Time::SetTimeScale(1);
+  EXPECT_EQ(sys.carveRebuildCount(), first) << "nor does a paused game";
+  Obstacle({20, 1, 0}, true);
+  f.Step();
+  EXPECT_LE(sys.carveRebuildCount(), 2 * first) << "the far obstacle's tiles only";
+  NavMeshHit hit;
+  EXPECT_FALSE(NavMesh::SamplePosition({-20, 0, 0}, hit, 0.5f, NavMesh::AllAreas));
+  EXPECT_FALSE(NavMesh::SamplePosition({20, 0, 0}, hit, 0.5f, NavMesh::AllAreas));
 }
 
 TEST_F(NavMeshObstacleTest, AgentsReplanAroundAHoleCutInFrontOfThem) {
