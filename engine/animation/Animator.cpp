@@ -84,6 +84,10 @@ void Animator::SetController(std::shared_ptr<AnimatorController> c) {
 }
 
 void Animator::ResetRuntime() {
+  for (LayerRun& run : layers_) {  // a handler swapping the controller ends the old states' events
+    Drop(run.current);
+    Drop(run.next);
+  }
   params_.clear();
   blendValues_.clear();
   layers_.clear();
