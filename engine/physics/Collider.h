@@ -1,0 +1,92 @@
+#pragma once
+// Base of every collider. A collider belongs to the nearest Rigidbody on its own entity or an
+// ancestor (its attached body) and is then part of that body's compound shape; without one it
+// is static. Size fields may be changed at any time: the shape is rebuilt before the next step
+// (or at once by Physics::SyncTransforms). The entity's layer and tag are the collider's.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Bounds.h"
+#include "engine/core/Component.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Vector3.h"
+
+class btCollisionShape;
+class btCollisionObject;
+
+namespace engine {
+
+class Rigidbody;
+class PhysicsWorld;
+
+class Collider : public Component {
+ public:
+  ~Collider() override;
+
+  // ---- settings ----
+  bool isTrigger = false;   // reports overlaps (OnTrigger*) instead of colliding
+  float friction = 0.6f;    // Coulomb coefficient, ≥ 0 (combined with the other side by average)
+  float bounciness = 0.0f;  // restitution 0..1 (combined by maximum)
+  /// Centre of the shape in the entity's local space (box, sphere, capsule and wheel colliders
+  /// reflect it; mesh colliders keep 0).
+  Vector3 center = Vector3::zero;  // metres, entity-local (scaled with the entity)
+
+  static void Reflect(TypeBuilder<Collider>& t);
+
+  /// The body this collider is part of, or null for a static collider.
+  Rigidbody* attachedRigidbody() const;
+  /// World-space axis-aligned box around the collider.
+  virtual Bounds bounds() const;
+  /// Nearest point on (or in) the collider to `position`; `position` itself when inside.
+  virtual Vector3 ClosestPoint(const Vector3& position) const;
+  /// True when the collider takes part in the simulation (enabled on an active entity).
+  bool registered() const { return world_ != nullptr; }
+
+  /// World pose of the collider's own frame (entity pose with the centre offset applied).
+  Vector3 worldCenter() const;
+  Quaternion worldRotation() const;
+
+ protected:
+  Collider();
+  void OnEnable() override;
+  void OnDisable() override;
+
+  /// Shape at the origin of the collider frame, with `scale` (the entity's lossy scale) baked in.
+  /// Null for colliders that have no shape in the simulation (wheels).
+  virtual std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale) const = 0;
+  /// The numbers the shape is built from; a change triggers a rebuild.
+  using ShapeSignature = std::array<float, 8>;
+  virtual ShapeSignature Signature() const = 0;
+  /// Volume in m³ (mass share inside a compound body).
+  virtual float Volume(const Vector3& scale) const;
+
+ private:
+  friend class PhysicsWorld;
+  friend class Rigidbody;
+  friend class PhysicsQueries;
+  friend class WheelSolver;
+  friend struct PhysicsPairFilter;
+  friend Collider* ColliderOf(const btCollisionObject* object, int childIndex);
+  friend const btCollisionObject* ObjectOf(const Collider& c);
+  friend Rigidbody* BodyOf(const btCollisionObject* object);
+
+  PhysicsWorld* world_ = nullptr;
+  Rigidbody* owner_ = nullptr;                 // attached body, null when static
+  std::unique_ptr<btCollisionShape> shape_;    // built shape (owned)
+  std::unique_ptr<btCollisionObject> object_;  // own object when static or a trigger
+  int childIndex_ = -1;                        // index in the owner's compound, -1 if none
+  ShapeSignature builtSignature_{};
+  Vector3 builtScale_ = Vector3::one;
+  bool builtTrigger_ = false;
+  int builtLayer_ = 0;
+  uint64_t seenStamp_ = 0;
+  bool underDynamic_ = false;
+  Vector3 syncedPosition_ = Vector3::zero;
+  Quaternion syncedRotation_ = Quaternion::identity;
+  bool shapeDirty_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,1168 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/ProjectSettings.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/physics/WheelSolver.h"
+
+namespace engine {
+
+namespace {
+
+// Bullet's narrow-phase hooks are global; one World (and so one PhysicsWorld) exists at a time.
+PhysicsWorld* g_active = nullptr;
+
+// Contact points closer than this count as touching (Bullet keeps points a little apart too).
+constexpr float kTouchDistance = 0.01f;
+// Bodies slower than these for two seconds fall asleep.
+constexpr float kSleepLinear = 0.08f;   // m/s
+constexpr float kSleepAngular = 0.1f;   // rad/s
+
+Collider* ColliderOfShape(const btCollisionShape* shape) {
+  return shape ? static_cast<Collider*>(shape->getUserPointer()) : nullptr;
+}
+
+Collider* ColliderOfWrapper(const btCollisionObjectWrapper* w) {
+  if (Collider* c = ColliderOfShape(w->getCollisionShape())) return c;
+  const btCollisionObject* o = w->getCollisionObject();
+  if (o->getUserIndex() == kObjectCollider) return static_cast<Collider*>(o->getUserPointer());
+  return nullptr;
+}
+
+bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
+                  int, int) {
+  const Collider* a = ColliderOfWrapper(w0);
+  const Collider* b = ColliderOfWrapper(w1);
+  const float fa = a ? a->friction : 0.6f, fb = b ? b->friction : 0.6f;
+  const float ra = a ? a->bounciness : 0.0f, rb = b ? b->bounciness : 0.0f;
+  cp.m_combinedFriction = 0.5f * (fa + fb);
+  cp.m_combinedRestitution = std::max(ra, rb);
+  return true;
+}
+
+bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
+  if (!g_active) return true;
+  const Collider* a = ColliderOfShape(s0);
+  const Collider* b = ColliderOfShape(s1);
+  if (!a || !b) return true;
+  if (!g_active->LayersCollide(a->entity().layer(), b->entity().layer())) return false;
+  return !g_active->CollisionIgnored(*a, *b);
+}
+
+Vector3 EntityPositionOf(const btTransform& t, const Vector3& com) {
+  return FromBt(t.getOrigin()) - FromBt(t.getRotation()) * com;
+}
+
+int DepthOf(const Transform& t) {
+  int d = 0;
+  for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+// Bullet damping factor d with (1 − d)^dt = 1 / (1 + drag·dt).
+float BulletDamping(float drag, float dt) {
+  if (drag <= 0 || dt <= 0) return 0.0f;
+  const float perStep = 1.0f / (1.0f + drag * dt);
+  return std::clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
+}
+
+template <class T>
+void Erase(std::vector<T*>& v, T* item) {
+  v.erase(std::remove(v.begin(), v.end(), item), v.end());
+}
+
+bool PoseDiffers(const Vector3& p, const Quaternion& q, const Vector3& p2, const Quaternion& q2) {
+  return (p - p2).sqrMagnitude() > 1e-12f || Mathf::Abs(Quaternion::Dot(q, q2)) < 1.0f - 1e-9f;
+}
+
+}  // namespace
+
+// ---- helpers shared with the module ----
+
+Collider* ColliderOf(const btCollisionObject* object, int childIndex) {
+  if (!object) return nullptr;
+  if (object->getUserIndex() == kObjectCollider) return static_cast<Collider*>(object->getUserPointer());
+  if (object->getUserIndex() != kObjectBody) return nullptr;
+  const auto* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
+  const int n = compound->getNumChildShapes();
+  if (childIndex >= 0 && childIndex < n) return ColliderOfShape(compound->getChildShape(childIndex));
+  // A mesh child reports its triangle instead of its child index: take the first mesh child.
+  for (int i = 0; i < n; ++i)
+    if (compound->getChildShape(i)->isConcave()) return ColliderOfShape(compound->getChildShape(i));
+  return n > 0 ? ColliderOfShape(compound->getChildShape(0)) : nullptr;
+}
+
+Rigidbody* BodyOf(const btCollisionObject* object) {
+  if (!object) return nullptr;
+  if (object->getUserIndex() == kObjectBody) return static_cast<Rigidbody*>(object->getUserPointer());
+  if (object->getUserIndex() == kObjectCollider) return static_cast<Collider*>(object->getUserPointer())->owner_;
+  return nullptr;
+}
+
+const btCollisionObject* ObjectOf(const Collider& c) {
+  if (c.object_) return c.object_.get();
+  if (c.owner_ && c.owner_->inWorld_) return c.owner_->body_.get();
+  return nullptr;
+}
+
+btRigidBody* BulletBody(const Rigidbody& rb) { return rb.inWorld_ ? rb.body_.get() : nullptr; }
+
+bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
+  const auto* o0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+  if (!o0 || !o1) return false;
+  if (o0->getUserIndex() == kObjectQuery || o1->getUserIndex() == kObjectQuery) return true;
+  Rigidbody* b0 = BodyOf(o0);
+  Rigidbody* b1 = BodyOf(o1);
+  if (b0 && b0 == b1) return false;  // a body's own triggers
+  if (!b0 && !b1) return false;      // two static colliders never interact
+  const bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
+  if (!trigger) {
+    const bool dyn0 = b0 && !b0->appliedKinematic_;
+    const bool dyn1 = b1 && !b1->appliedKinematic_;
+    if (!dyn0 && !dyn1) return false;
+  }
+  // Layers: a body object stands for all its shape colliders' layers.
+  auto layersOf = [](const btCollisionObject* o) -> uint32_t {
+    if (o->getUserIndex() == kObjectBody) return static_cast<Rigidbody*>(o->getUserPointer())->childLayers_;
+    return 1u << static_cast<const Collider*>(o->getUserPointer())->builtLayer_;
+  };
+  const uint32_t l0 = layersOf(o0), l1 = layersOf(o1);
+  bool any = false;
+  for (int a = 0; a < 32 && !any; ++a)
+    if (l0 & (1u << a))
+      for (int b = 0; b < 32 && !any; ++b)
+        if ((l1 & (1u << b)) && world->LayersCollide(a, b)) any = true;
+  if (!any) return false;
+  if (o0->getUserIndex() == kObjectCollider && o1->getUserIndex() == kObjectCollider)
+    return !world->CollisionIgnored(*static_cast<const Collider*>(o0->getUserPointer()),
+                                    *static_cast<const Collider*>(o1->getUserPointer()));
+  return true;
+}
+
+PhysicsWorld::Impl::Impl() {
+  dispatcher = std::make_unique<btCollisionDispatcher>(&config);
+  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &config);
+  broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+  world->setForceUpdateAllAabbs(false);
+  gContactAddedCallback = &ContactAdded;
+  gCompoundChildShapePairCallback = &ChildPairAllowed;
+  gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
+}
+
+PhysicsWorld::Impl::~Impl() {
+  // Components normally left already (scenes are destroyed before systems); drop what remains.
+  for (int i = world->getNumConstraints() - 1; i >= 0; --i) world->removeConstraint(world->getConstraint(i));
+  for (int i = world->getNumCollisionObjects() - 1; i >= 0; --i)
+    world->removeCollisionObject(world->getCollisionObjectArray()[i]);
+  gContactAddedCallback = nullptr;
+  gCompoundChildShapePairCallback = nullptr;
+  gCompoundCompoundChildShapePairCallback = nullptr;
+}
+
+// ---- the system ----
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+  impl_->filter.world = this;
+  layerMatrix_.fill(0xFFFFFFFFu);
+  g_active = this;
+  LoadProjectSettings();
+  impl_->world->setGravity(ToBt(gravity_));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Unhook whatever components still point here (they are destroyed after us only when the
+  // world is torn down without its scenes).
+  for (Rigidbody* rb : impl_->bodies) {
+    if (rb->inWorld_) impl_->world->removeRigidBody(rb->body_.get());
+    rb->inWorld_ = false;
+    rb->world_ = nullptr;
+  }
+  for (Collider* c : impl_->colliders) {
+    if (c->object_) impl_->world->removeCollisionObject(c->object_.get());
+    c->world_ = nullptr;
+  }
+  for (Joint* j : impl_->joints) {
+    j->Release();
+    j->world_ = nullptr;
+  }
+  impl_.reset();
+  if (g_active == this) g_active = nullptr;
+}
+
+PhysicsWorld& PhysicsWorld::Get() { return World::Current().GetOrAddSystem<PhysicsWorld>(); }
+
+PhysicsWorld* PhysicsWorld::Find() {
+  World* w = World::TryCurrent();
+  return w ? w->GetSystem<PhysicsWorld>() : nullptr;
+}
+
+void PhysicsWorld::LoadProjectSettings() {
+  const Json& p = ProjectSettings::Get().physics;
+  if (!p.is_object()) return;
+  auto bad = [](const std::string& field, const std::string& why) {
+    Log::Error("project settings: field 'physics." + field + "': " + why + " (ignored)");
+  };
+  if (p.contains("gravity")) {
+    const Json& g = p["gravity"];
+    if (g.is_array() && g.size() == 3 && g[0].is_number() && g[1].is_number() && g[2].is_number())
+      gravity_ = Vector3{g[0].get<float>(), g[1].get<float>(), g[2].get<float>()};
+    else bad("gravity", "expected [x, y, z]");
+  }
+  if (p.contains("queriesHitTriggers")) {
+    if (p["queriesHitTriggers"].is_boolean()) queriesHitTriggers_ = p["queriesHitTriggers"].get<bool>();
+    else bad("queriesHitTriggers", "expected true or false");
+  }
+  if (p.contains("ignoreLayerCollisions")) {
+    const Json& list = p["ignoreLayerCollisions"];
+    if (!list.is_array()) {
+      bad("ignoreLayerCollisions", "expected a list of layer pairs [[a, b], ...]");
+      return;
+    }
+    auto layerOf = [](const Json& j) -> int {
+      if (j.is_number_integer()) {
+        const int v = j.get<int>();
+        return v >= 0 && v < 32 ? v : -1;
+      }
+      if (j.is_string()) return ProjectSettings::Get().NameToLayer(j.get<std::string>());
+      return -1;
+    };
+    for (size_t i = 0; i < list.size(); ++i) {
+      const Json& pair = list[i];
+      const int a = pair.is_array() && pair.size() == 2 ? layerOf(pair[0]) : -1;
+      const int b = pair.is_array() && pair.size() == 2 ? layerOf(pair[1]) : -1;
+      if (a < 0 || b < 0) {
+        bad("ignoreLayerCollisions[" + std::to_string(i) + "]", "expected two layer names or indices 0..31");
+        continue;
+      }
+      IgnoreLayerCollision(a, b, true);
+    }
+  }
+}
+
+void PhysicsWorld::SetGravity(const Vector3& g) {
+  gravity_ = g;
+  impl_->world->setGravity(ToBt(g));
+  for (Rigidbody* rb : impl_->bodies)
+    if (rb->inWorld_ && rb->appliedGravity_) {
+      rb->body_->setGravity(ToBt(g));
+      rb->body_->activate(true);
+    }
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return true;
+  return (layerMatrix_[static_cast<size_t>(a)] & (1u << b)) != 0;
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    Log::Error("Physics.IgnoreLayerCollision: layers must be 0..31 (got " + std::to_string(a) + ", " +
+               std::to_string(b) + ")");
+    return;
+  }
+  if (LayersCollide(a, b) == !ignore) return;
+  const auto ua = static_cast<size_t>(a), ub = static_cast<size_t>(b);
+  if (ignore) {
+    layerMatrix_[ua] &= ~(1u << b);
+    layerMatrix_[ub] &= ~(1u << a);
+  } else {
+    layerMatrix_[ua] |= 1u << b;
+    layerMatrix_[ub] |= 1u << a;
+  }
+  // Existing broadphase pairs were admitted under the old matrix: re-admit everything.
+  if (!impl_) return;
+  btCollisionObjectArray& objects = impl_->world->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i)
+    impl_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(objects[i]->getBroadphaseHandle(),
+                                                                   impl_->dispatcher.get());
+  std::vector<btCollisionObject*> all(objects.size());
+  for (int i = 0; i < objects.size(); ++i) all[static_cast<size_t>(i)] = objects[i];
+  for (btCollisionObject* o : all) {
+    const int group = o->getBroadphaseHandle()->m_collisionFilterGroup;
+    const int mask = o->getBroadphaseHandle()->m_collisionFilterMask;
+    if (auto* body = btRigidBody::upcast(o)) {
+      impl_->world->removeRigidBody(body);
+      impl_->world->addRigidBody(body, group, mask);
+    } else {
+      impl_->world->removeCollisionObject(o);
+      impl_->world->addCollisionObject(o, group, mask);
+    }
+    o->activate(true);
+  }
+}
+
+void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
+  auto key = std::minmax(a.instanceId(), b.instanceId());
+  if (ignore) impl_->ignoredPairs.insert({key.first, key.second});
+  else impl_->ignoredPairs.erase({key.first, key.second});
+  // Refresh the pair in the broadphase.
+  for (Collider* c : {&a, &b})
+    if (const btCollisionObject* o = ObjectOf(*c)) {
+      auto* obj = const_cast<btCollisionObject*>(o);
+      impl_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(obj->getBroadphaseHandle(), impl_->dispatcher.get());
+      obj->activate(true);
+    }
+}
+
+bool PhysicsWorld::CollisionIgnored(const Collider& a, const Collider& b) const {
+  if (impl_->ignoredPairs.empty()) return false;
+  auto key = std::minmax(a.instanceId(), b.instanceId());
+  return impl_->ignoredPairs.count({key.first, key.second}) != 0;
+}
+
+// ---- registration ----
+
+namespace {
+// The nearest simulated Rigidbody on the collider's entity or an ancestor.
+Rigidbody* NearestBody(const Collider& c, const PhysicsWorld* world) {
+  for (const Transform* t = &c.transform(); t; t = t->parent()) {
+    std::vector<Rigidbody*> bodies;
+    t->entity().GetComponents<Rigidbody>(bodies);
+    for (Rigidbody* rb : bodies)
+      if (rb->registered()) return rb;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
+  if (rb.world_) return;
+  rb.world_ = this;
+  impl_->bodies.push_back(&rb);
+  impl_->pendingBodies.push_back(&rb);
+  impl_->depthOrderDirty = true;
+}
+
+void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
+  if (rb.world_ != this) return;
+  Impl& m = *impl_;
+  Erase(m.pendingBodies, &rb);
+  Erase(m.dirtyBodies, &rb);
+  Erase(m.bodies, &rb);
+  // Constraints hold the Bullet body: let every joint rebuild later.
+  for (Joint* j : m.joints) j->Release();
+  if (rb.inWorld_) {
+    rb.shadowVelocity_ = FromBt(rb.body_->getLinearVelocity());
+    rb.shadowAngularVelocity_ = FromBt(rb.body_->getAngularVelocity());
+    m.world->removeRigidBody(rb.body_.get());
+    rb.inWorld_ = false;
+  }
+  rb.world_ = nullptr;  // NearestBody no longer finds it
+  std::vector<Collider*> released = rb.shapeColliders_;
+  released.insert(released.end(), rb.triggers_.begin(), rb.triggers_.end());
+  released.insert(released.end(), rb.wheels_.begin(), rb.wheels_.end());
+  for (Collider* c : released) {
+    DetachCollider(*c);
+    if (c->world_ == this) m.pendingColliders.push_back(c);
+  }
+  rb.shapeColliders_.clear();
+  rb.triggers_.clear();
+  rb.wheels_.clear();
+  rb.body_.reset();
+  rb.compound_.reset();
+  rb.settingsApplied_ = false;
+  rb.shapeDirty_ = true;
+  m.depthOrderDirty = true;
+}
+
+void PhysicsWorld::AddCollider(Collider& c) {
+  if (c.world_) return;
+  c.world_ = this;
+  c.shapeDirty_ = true;
+  impl_->colliders.push_back(&c);
+  impl_->pendingColliders.push_back(&c);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+  if (c.world_ != this) return;
+  Impl& m = *impl_;
+  DetachCollider(c);
+  Erase(m.colliders, &c);
+  Erase(m.pendingColliders, &c);
+  Erase(m.dirtyObjects, &c);
+  // Pairs with a collider that leaves end without exit events.
+  for (auto it = m.pairs.begin(); it != m.pairs.end();) {
+    if (it->second.a.get() == &c || it->second.b.get() == &c || !it->second.a || !it->second.b) it = m.pairs.erase(it);
+    else ++it;
+  }
+  c.shape_.reset();
+  c.world_ = nullptr;
+}
+
+void PhysicsWorld::AddJoint(Joint& j) {
+  if (j.world_) return;
+  j.world_ = this;
+  impl_->joints.push_back(&j);
+}
+
+void PhysicsWorld::RemoveJoint(Joint& j) {
+  if (j.world_ != this) return;
+  j.Release();
+  Erase(impl_->joints, &j);
+  j.world_ = nullptr;
+}
+
+void PhysicsWorld::MarkBodyDirty(Rigidbody& rb) {
+  if (rb.shapeDirty_ && std::find(impl_->dirtyBodies.begin(), impl_->dirtyBodies.end(), &rb) != impl_->dirtyBodies.end())
+    return;
+  rb.shapeDirty_ = true;
+  if (std::find(impl_->dirtyBodies.begin(), impl_->dirtyBodies.end(), &rb) == impl_->dirtyBodies.end())
+    impl_->dirtyBodies.push_back(&rb);
+}
+
+void PhysicsWorld::DetachCollider(Collider& c) {
+  Impl& m = *impl_;
+  if (Rigidbody* rb = c.owner_) {
+    if (std::find(rb->shapeColliders_.begin(), rb->shapeColliders_.end(), &c) != rb->shapeColliders_.end()) {
+      Erase(rb->shapeColliders_, &c);
+      // The compound must never keep a shape that may be freed before the rebuild.
+      if (rb->compound_ && c.shape_) rb->compound_->removeChildShape(c.shape_.get());
+      MarkBodyDirty(*rb);
+    }
+    Erase(rb->triggers_, &c);
+    if (auto* w = dynamic_cast<WheelCollider*>(&c)) Erase(rb->wheels_, w);
+  }
+  if (auto* w = dynamic_cast<WheelCollider*>(&c)) {
+    w->grounded_ = false;
+    w->compression_ = 0.0f;
+  }
+  if (c.object_) {
+    m.world->removeCollisionObject(c.object_.get());
+    c.object_.reset();
+  }
+  c.owner_ = nullptr;
+  c.childIndex_ = -1;
+}
+
+bool PhysicsWorld::EnsureShape(Collider& c) {
+  const Vector3 scale = c.transform().lossyScale();
+  const Collider::ShapeSignature sig = c.Signature();
+  if (!c.shapeDirty_ && c.shape_ && sig == c.builtSignature_ && scale == c.builtScale_) return false;
+  c.shape_.reset();
+  c.shape_ = c.BuildShape(scale);
+  if (c.shape_) c.shape_->setUserPointer(&c);
+  c.builtSignature_ = sig;
+  c.builtScale_ = scale;
+  c.shapeDirty_ = false;
+  return true;
+}
+
+void PhysicsWorld::AttachCollider(Collider& c) {
+  Rigidbody* owner = NearestBody(c, this);
+  c.owner_ = owner;
+  c.builtTrigger_ = c.isTrigger;
+  c.builtLayer_ = c.entity().layer();
+  c.seenStamp_ = c.transform().changeStamp();
+  c.shapeDirty_ = true;
+  if (auto* wheel = dynamic_cast<WheelCollider*>(&c)) {
+    c.builtSignature_ = c.Signature();
+    c.builtScale_ = c.transform().lossyScale();
+    c.shapeDirty_ = false;
+    if (owner) owner->wheels_.push_back(wheel);
+    return;
+  }
+  EnsureShape(c);
+  if (owner && !c.isTrigger) {
+    owner->shapeColliders_.push_back(&c);
+    MarkBodyDirty(*owner);
+    return;
+  }
+  if (owner) owner->triggers_.push_back(&c);
+  BuildOwnObject(c);
+}
+
+void PhysicsWorld::BuildOwnObject(Collider& c) {
+  Impl& m = *impl_;
+  if (c.object_) {
+    m.world->removeCollisionObject(c.object_.get());
+    c.object_.reset();
+  }
+  EnsureShape(c);
+  if (!c.shape_) return;
+  auto obj = std::make_unique<btCollisionObject>();
+  obj->setCollisionShape(c.shape_.get());
+  obj->setUserPointer(&c);
+  obj->setUserIndex(kObjectCollider);
+  obj->setWorldTransform(ToBt(c.worldCenter(), c.worldRotation()));
+  int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  flags |= c.owner_ ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  obj->setCollisionFlags(flags);
+  obj->setFriction(c.friction);
+  obj->setRestitution(c.bounciness);
+  // Static objects sleep: they never need an AABB update unless moved (updateSingleAabb).
+  obj->forceActivationState(c.owner_ ? ACTIVE_TAG : ISLAND_SLEEPING);
+  c.syncedPosition_ = c.worldCenter();
+  c.syncedRotation_ = c.worldRotation();
+  c.object_ = std::move(obj);
+  m.world->addCollisionObject(c.object_.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  m.world->updateSingleAabb(c.object_.get());
+}
+
+void PhysicsWorld::BuildBody(Rigidbody& rb) {
+  Impl& m = *impl_;
+  if (!rb.compound_) rb.compound_ = std::make_unique<btCompoundShape>(true, 0);
+  if (!rb.body_) {
+    btRigidBody::btRigidBodyConstructionInfo info(rb.mass, nullptr, rb.compound_.get(), btVector3(1, 1, 1));
+    rb.body_ = std::make_unique<btRigidBody>(info);
+    rb.body_->setUserPointer(&rb);
+    rb.body_->setUserIndex(kObjectBody);
+    rb.body_->setFlags(0);  // no gyroscopic terms: frozen axes have zero inverse inertia
+    rb.body_->setCollisionFlags(rb.body_->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    rb.body_->setSleepingThresholds(kSleepLinear, kSleepAngular);
+    rb.body_->setFriction(0.6f);
+  }
+  const Transform& t = rb.transform();
+  rb.seenStamp_ = t.changeStamp();
+  rb.depth_ = DepthOf(t);
+  rb.settingsApplied_ = false;
+  RebuildBody(rb);
+  if (!rb.inWorld_) {
+    m.world->addRigidBody(rb.body_.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    rb.inWorld_ = true;
+    ApplySettings(rb, Time::fixedDeltaTime());
+    if (!rb.appliedKinematic_) {
+      rb.body_->setLinearVelocity(ToBt(rb.shadowVelocity_));
+      rb.body_->setAngularVelocity(ToBt(rb.shadowAngularVelocity_));
+    }
+    rb.body_->activate(true);
+  }
+  rb.prevPosition_ = rb.curPosition_ = t.position();
+  rb.prevRotation_ = rb.curRotation_ = t.rotation();
+  rb.syncedPosition_ = rb.curPosition_;
+  rb.syncedRotation_ = rb.curRotation_;
+}
+
+void PhysicsWorld::RebuildBody(Rigidbody& rb) {
+  Impl& m = *impl_;
+  btCompoundShape& compound = *rb.compound_;
+  while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+
+  const Transform& bt = rb.transform();
+  const Vector3 bodyPos = rb.inWorld_ ? EntityPositionOf(rb.body_->getWorldTransform(), rb.comLocal_) : bt.position();
+  const Quaternion bodyRot = rb.inWorld_ ? FromBt(rb.body_->getWorldTransform().getRotation()) : bt.rotation();
+
+  struct Child {
+    Collider* c;
+    Vector3 pos;
+    Quaternion rot;
+    float volume;
+  };
+  std::vector<Child> children;
+  float totalVolume = 0;
+  uint32_t layers = 0;
+  for (Collider* c : rb.shapeColliders_) {
+    EnsureShape(*c);
+    if (!c->shape_) continue;
+    // Pose relative to the body's entity as it is now in the hierarchy.
+    const Vector3 pos = bt.InverseTransformDirection(c->worldCenter() - bt.position());
+    const Quaternion rot = (bt.rotation().Inverse() * c->worldRotation()).normalized();
+    const float v = std::max(c->Volume(c->builtScale_), 1e-6f);
+    children.push_back({c, pos, rot, v});
+    totalVolume += v;
+    layers |= 1u << c->entity().layer();
+    c->builtLayer_ = c->entity().layer();
+    c->seenStamp_ = c->transform().changeStamp();
+  }
+  rb.childLayers_ = layers ? layers : (1u << rb.entity().layer());
+
+  // Centre and principal moments (per kg) about the centre, in the entity frame.
+  Vector3 com = Vector3::zero;
+  for (const Child& ch : children) com += ch.pos * (ch.volume / totalVolume);
+  Vector3 inertia = Vector3::zero;
+  for (const Child& ch : children) {
+    const float share = ch.volume / totalVolume;
+    btVector3 local(0, 0, 0);
+    if (ch.c->shape_->isConcave()) {
+      btVector3 lo, hi;
+      ch.c->shape_->getAabb(btTransform::getIdentity(), lo, hi);
+      const btVector3 s = hi - lo;
+      local = btVector3(s.y() * s.y() + s.z() * s.z(), s.x() * s.x() + s.z() * s.z(), s.x() * s.x() + s.y() * s.y()) *
+              (share / 12.0f);
+    } else {
+      ch.c->shape_->calculateLocalInertia(share, local);
+    }
+    const btMatrix3x3 r(ToBt(ch.rot));
+    const btMatrix3x3 world = r.scaled(local) * r.transpose();
+    const Vector3 d = ch.pos - com;
+    inertia.x += world[0][0] + share * (d.y * d.y + d.z * d.z);
+    inertia.y += world[1][1] + share * (d.x * d.x + d.z * d.z);
+    inertia.z += world[2][2] + share * (d.x * d.x + d.y * d.y);
+  }
+  if (children.empty()) inertia = Vector3::one * 0.4f;  // a unit sphere, per kg
+  inertia = Vector3::Max(inertia, Vector3::one * 1e-6f);
+  rb.comAuto_ = com;
+  rb.inertia_ = inertia;
+  if (!rb.comCustom_) rb.comLocal_ = com;
+
+  for (size_t i = 0; i < children.size(); ++i) {
+    children[i].c->childIndex_ = static_cast<int>(i);
+    compound.addChildShape(ToBt(children[i].pos - rb.comLocal_, children[i].rot), children[i].c->shape_.get());
+  }
+  for (Collider* c : rb.shapeColliders_)
+    if (!c->shape_) c->childIndex_ = -1;
+  compound.recalculateLocalAabb();
+
+  btTransform xf = ToBt(bodyPos + bodyRot * rb.comLocal_, bodyRot);
+  rb.body_->setCenterOfMassTransform(xf);
+  rb.body_->setInterpolationWorldTransform(xf);
+  rb.shapeDirty_ = false;
+  rb.settingsApplied_ = false;
+  if (rb.inWorld_) {
+    ApplySettings(rb, Time::fixedDeltaTime());
+    m.world->updateSingleAabb(rb.body_.get());
+    m.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(rb.body_->getBroadphaseHandle(), m.dispatcher.get());
+    rb.body_->activate(true);
+  }
+}
+
+void PhysicsWorld::ApplySettings(Rigidbody& rb, float dt) {
+  btRigidBody& body = *rb.body_;
+  const float mass = std::max(rb.mass, 1e-4f);
+  const bool kinematic = rb.isKinematic;
+  const bool first = !rb.settingsApplied_;
+  const bool kinematicChanged = first || kinematic != rb.appliedKinematic_;
+  if (first || mass != rb.appliedMass_ || kinematicChanged || rb.constraints != rb.appliedConstraints_) {
+    if (kinematic) {
+      body.setMassProps(0, btVector3(0, 0, 0));
+      body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                             btCollisionObject::CF_KINEMATIC_OBJECT);
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+      body.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+      const Vector3 inertia = rb.inertia_ * mass;
+      body.setMassProps(mass, ToBt(inertia));
+      // Frozen rotation axes (the body's own axes): no inverse inertia about them.
+      btVector3 inv(1.0f / inertia.x, 1.0f / inertia.y, 1.0f / inertia.z);
+      if (HasFlag(rb.constraints, RigidbodyConstraints::FreezeRotationX)) inv.setX(0);
+      if (HasFlag(rb.constraints, RigidbodyConstraints::FreezeRotationY)) inv.setY(0);
+      if (HasFlag(rb.constraints, RigidbodyConstraints::FreezeRotationZ)) inv.setZ(0);
+      body.setInvInertiaDiagLocal(inv);
+      body.updateInertiaTensor();
+      body.setLinearFactor(btVector3(HasFlag(rb.constraints, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
+                                     HasFlag(rb.constraints, RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
+                                     HasFlag(rb.constraints, RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f));
+      body.setCollisionFlags(body.getCollisionFlags() &
+                             ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+      if (body.getActivationState() == DISABLE_DEACTIVATION || kinematicChanged) body.forceActivationState(ACTIVE_TAG);
+      // Spin about newly frozen axes stops.
+      const btMatrix3x3& basis = body.getWorldTransform().getBasis();
+      btVector3 w = basis.transpose() * body.getAngularVelocity();
+      if (inv.x() == 0) w.setX(0);
+      if (inv.y() == 0) w.setY(0);
+      if (inv.z() == 0) w.setZ(0);
+      body.setAngularVelocity(basis * w);
+      body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+      body.activate(true);
+    }
+    rb.appliedMass_ = mass;
+    rb.appliedConstraints_ = rb.constraints;
+    if (kinematicChanged && rb.inWorld_ && !first) {
+      // Pairs were admitted under the old kind (kinematic bodies skip static colliders).
+      impl_->world->removeRigidBody(&body);
+      impl_->world->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    }
+    rb.appliedKinematic_ = kinematic;
+  }
+  if (first || rb.useGravity != rb.appliedGravity_) {
+    if (rb.useGravity) {
+      body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      body.setGravity(ToBt(gravity_));
+    } else {
+      body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      body.setGravity(btVector3(0, 0, 0));
+    }
+    rb.appliedGravity_ = rb.useGravity;
+    body.activate(true);
+  }
+  body.setDamping(BulletDamping(rb.drag, dt), BulletDamping(rb.angularDrag, dt));
+  if (first || rb.collisionDetectionMode != rb.appliedCcd_) {
+    if (rb.collisionDetectionMode != CollisionDetectionMode::Discrete) {
+      btVector3 lo, hi;
+      rb.compound_->getAabb(btTransform::getIdentity(), lo, hi);
+      const btVector3 s = hi - lo;
+      const float minExtent = std::max(std::min(s.x(), std::min(s.y(), s.z())), 0.01f);
+      body.setCcdMotionThreshold(minExtent * 0.5f);
+      body.setCcdSweptSphereRadius(minExtent * 0.4f);
+    } else {
+      body.setCcdMotionThreshold(0);
+      body.setCcdSweptSphereRadius(0);
+    }
+    rb.appliedCcd_ = rb.collisionDetectionMode;
+  }
+  rb.settingsApplied_ = true;
+}
+
+void PhysicsWorld::TeleportBody(Rigidbody& rb, const Vector3& position, const Quaternion& rotation, bool writeTransform) {
+  if (!rb.inWorld_) return;
+  const Quaternion q = rotation.normalized();
+  const btTransform xf = ToBt(position + q * rb.comLocal_, q);
+  rb.body_->setCenterOfMassTransform(xf);
+  rb.body_->setInterpolationWorldTransform(xf);
+  impl_->world->updateSingleAabb(rb.body_.get());
+  rb.body_->activate(true);
+  if (writeTransform) {
+    rb.transform().SetWorldPoseFromSimulation(position, q);
+    rb.seenStamp_ = rb.transform().changeStamp();
+  }
+  rb.syncedPosition_ = position;
+  rb.syncedRotation_ = q;
+  rb.prevPosition_ = rb.curPosition_ = position;
+  rb.prevRotation_ = rb.curRotation_ = q;
+  rb.drawnInterpolated_ = false;
+  FollowBody(rb);
+}
+
+void PhysicsWorld::ApplyCenterOfMass(Rigidbody& rb, const Vector3& local) {
+  if (!rb.inWorld_) {
+    rb.comLocal_ = local;
+    return;
+  }
+  btRigidBody& body = *rb.body_;
+  const btTransform old = body.getWorldTransform();
+  const Vector3 entityPos = EntityPositionOf(old, rb.comLocal_);
+  const Quaternion rot = FromBt(old.getRotation());
+  const Vector3 delta = local - rb.comLocal_;
+  // Children move opposite to the centre so that the shape stays where it is.
+  btCompoundShape& compound = *rb.compound_;
+  for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+    btTransform ct = compound.getChildTransform(i);
+    ct.setOrigin(ct.getOrigin() - ToBt(delta));
+    compound.updateChildTransform(i, ct, false);
+  }
+  compound.recalculateLocalAabb();
+  rb.comLocal_ = local;
+  const btTransform xf = ToBt(entityPos + rot * local, rot);
+  // The new centre keeps the motion of the material point it now sits on.
+  const btVector3 v = body.getVelocityInLocalPoint(xf.getOrigin() - old.getOrigin());
+  body.setCenterOfMassTransform(xf);
+  body.setInterpolationWorldTransform(xf);
+  if (!rb.appliedKinematic_) body.setLinearVelocity(v);
+  impl_->world->updateSingleAabb(&body);
+}
+
+void PhysicsWorld::FollowBody(Rigidbody& rb) {
+  for (Collider* c : rb.triggers_) {
+    if (!c->object_) continue;
+    c->object_->setWorldTransform(ToBt(c->worldCenter(), c->worldRotation()));
+    c->object_->forceActivationState(rb.IsSleeping() ? ISLAND_SLEEPING : ACTIVE_TAG);
+    impl_->world->updateSingleAabb(c->object_.get());
+  }
+}
+
+void PhysicsWorld::FlushPending() {
+  Impl& m = *impl_;
+  for (int round = 0; round < 8; ++round) {
+    if (m.pendingBodies.empty() && m.pendingColliders.empty() && m.dirtyBodies.empty() && m.dirtyObjects.empty()) return;
+    // New bodies first, so that colliders find them.
+    auto bodies = std::move(m.pendingBodies);
+    m.pendingBodies.clear();
+    for (Rigidbody* rb : bodies) {
+      if (rb->world_ != this) continue;
+      BuildBody(*rb);
+      // Claim colliders below it that belonged to a farther body or were static.
+      for (Collider* c : rb->entity().GetComponentsInChildren<Collider>(false)) {
+        if (c->world_ != this || c->owner_ == rb) continue;
+        if (std::find(m.pendingColliders.begin(), m.pendingColliders.end(), c) != m.pendingColliders.end()) continue;
+        if (NearestBody(*c, this) != rb) continue;
+        DetachCollider(*c);
+        m.pendingColliders.push_back(c);
+      }
+    }
+    auto colliders = std::move(m.pendingColliders);
+    m.pendingColliders.clear();
+    for (Collider* c : colliders)
+      if (c->world_ == this) AttachCollider(*c);
+    auto objects = std::move(m.dirtyObjects);
+    m.dirtyObjects.clear();
+    for (Collider* c : objects)
+      if (c->world_ == this && (c->object_ || !c->owner_ || c->isTrigger)) BuildOwnObject(*c);
+    auto dirty = std::move(m.dirtyBodies);
+    m.dirtyBodies.clear();
+    for (Rigidbody* rb : dirty)
+      if (rb->world_ == this && rb->body_) RebuildBody(*rb);
+  }
+}
+
+// ---- the step ----
+
+namespace {
+bool UnderSimulatedBody(const Transform& t, const PhysicsWorld* world) {
+  for (const Transform* p = t.parent(); p; p = p->parent()) {
+    std::vector<Rigidbody*> bodies;
+    p->entity().GetComponents<Rigidbody>(bodies);
+    for (Rigidbody* rb : bodies)
+      if (rb->registered() && !rb->isKinematic) return true;
+  }
+  return false;
+}
+}  // namespace
+
+void PhysicsWorld::SyncTransforms() {
+  Impl& m = *impl_;
+  FlushPending();
+  if (m.depthOrderDirty) {
+    for (Rigidbody* rb : m.bodies) {
+      rb->depth_ = DepthOf(rb->transform());
+      rb->underDynamic_ = UnderSimulatedBody(rb->transform(), this);
+    }
+    std::stable_sort(m.bodies.begin(), m.bodies.end(), [](Rigidbody* a, Rigidbody* b) { return a->depth_ < b->depth_; });
+    m.depthOrderDirty = false;
+  }
+  // Colliders: edits of size, trigger flag and layer; moves of static colliders.
+  std::vector<Collider*> colliders = m.colliders;
+  for (Collider* c : colliders) {
+    if (c->world_ != this) continue;
+    const Transform& t = c->transform();
+    const uint64_t stamp = t.changeStamp();
+    const bool moved = stamp != c->seenStamp_;
+    if (moved && c->owner_ != NearestBody(*c, this)) {  // re-parented under another body
+      DetachCollider(*c);
+      m.pendingColliders.push_back(c);
+      continue;
+    }
+    if (c->isTrigger != c->builtTrigger_) {
+      DetachCollider(*c);
+      m.pendingColliders.push_back(c);
+      continue;
+    }
+    if (dynamic_cast<WheelCollider*>(c)) {
+      c->seenStamp_ = stamp;
+      continue;
+    }
+    const bool layerChanged = c->entity().layer() != c->builtLayer_;
+    const bool shapeChanged = c->Signature() != c->builtSignature_ || t.lossyScale() != c->builtScale_;
+    if (c->object_) {
+      if (shapeChanged || layerChanged) {
+        c->shapeDirty_ = true;
+        c->builtLayer_ = c->entity().layer();
+        m.dirtyObjects.push_back(c);
+      } else if (moved && !c->owner_) {
+        const Vector3 p = c->worldCenter();
+        const Quaternion q = c->worldRotation();
+        if (PoseDiffers(p, q, c->syncedPosition_, c->syncedRotation_)) {
+          c->object_->setWorldTransform(ToBt(p, q));
+          m.world->updateSingleAabb(c->object_.get());
+          c->syncedPosition_ = p;
+          c->syncedRotation_ = q;
+        }
+      }
+      c->object_->setFriction(c->friction);
+      c->object_->setRestitution(c->bounciness);
+    } else if (c->owner_) {
+      if (shapeChanged || layerChanged) {
+        c->shapeDirty_ = shapeChanged || c->shapeDirty_;
+        MarkBodyDirty(*c->owner_);
+      } else if (moved && c->childIndex_ >= 0 && c->owner_->compound_) {
+        // Moved relative to its body? (A whole-body move keeps the relative pose.)
+        const Transform& bt = c->owner_->transform();
+        const Vector3 pos = bt.InverseTransformDirection(c->worldCenter() - bt.position()) - c->owner_->comLocal_;
+        const Quaternion rot = (bt.rotation().Inverse() * c->worldRotation()).normalized();
+        const btTransform& ct = c->owner_->compound_->getChildTransform(c->childIndex_);
+        if (PoseDiffers(pos, rot, FromBt(ct.getOrigin()), FromBt(ct.getRotation()))) MarkBodyDirty(*c->owner_);
+      }
+    }
+    c->seenStamp_ = stamp;
+  }
+  FlushPending();
+  // Bodies: settings, teleports by transform writes, moves.
+  const float dt = Time::fixedDeltaTime();
+  for (Rigidbody* rb : m.bodies) {
+    if (!rb->inWorld_) continue;
+    ApplySettings(*rb, dt);
+    const Transform& t = rb->transform();
+    const uint64_t stamp = t.changeStamp();
+    if (stamp != rb->seenStamp_) {
+      rb->seenStamp_ = stamp;
+      if (rb->depth_ != DepthOf(t)) m.depthOrderDirty = true;
+      rb->underDynamic_ = UnderSimulatedBody(t, this);
+      TeleportBody(*rb, t.position(), t.rotation(), false);
+    } else if (rb->underDynamic_) {
+      const Vector3 p = t.position();
+      const Quaternion q = t.rotation();
+      if (PoseDiffers(p, q, rb->syncedPosition_, rb->syncedRotation_)) TeleportBody(*rb, p, q, false);
+    }
+  }
+}
+
+void PhysicsWorld::ApplyMoves(float dt) {
+  for (Rigidbody* rb : impl_->bodies) {
+    if (!rb->inWorld_ || (!rb->hasMovePosition_ && !rb->hasMoveRotation_)) continue;
+    const Vector3 p = rb->hasMovePosition_ ? rb->movePosition_ : EntityPositionOf(rb->body_->getWorldTransform(), rb->comLocal_);
+    const Quaternion q = rb->hasMoveRotation_ ? rb->moveRotation_ : FromBt(rb->body_->getWorldTransform().getRotation());
+    rb->hasMovePosition_ = rb->hasMoveRotation_ = false;
+    if (rb->appliedKinematic_) {
+      // Kinematic: only the target is set; Bullet derives the sweep velocity from the old pose.
+      const btTransform xf = ToBt(p + q * rb->comLocal_, q);
+      rb->body_->setWorldTransform(xf);
+      impl_->world->updateSingleAabb(rb->body_.get());
+      rb->transform().SetWorldPoseFromSimulation(p, q);
+      rb->seenStamp_ = rb->transform().changeStamp();
+      rb->syncedPosition_ = p;
+      rb->syncedRotation_ = q;
+      rb->prevPosition_ = rb->curPosition_;
+      rb->prevRotation_ = rb->curRotation_;
+      rb->curPosition_ = p;
+      rb->curRotation_ = q;
+      FollowBody(*rb);
+    } else {
+      const Vector3 prevP = rb->curPosition_;
+      const Quaternion prevQ = rb->curRotation_;
+      TeleportBody(*rb, p, q, true);
+      rb->prevPosition_ = prevP;  // a move, not a jump: keep interpolating from the old pose
+      rb->prevRotation_ = prevQ;
+    }
+  }
+}
+
+void PhysicsWorld::BeginFrame() {
+  if (!impl_) return;
+  frameEndTime_ = Time::time() + Time::deltaTime();
+  // Put back the simulated pose where the last frame drew an interpolated one.
+  for (Rigidbody* rb : impl_->bodies) {
+    if (!rb->drawnInterpolated_) continue;
+    rb->drawnInterpolated_ = false;
+    if (!rb->inWorld_ || rb->transform().changeStamp() != rb->seenStamp_) continue;
+    rb->transform().SetWorldPoseFromSimulation(rb->curPosition_, rb->curRotation_);
+  }
+}
+
+void PhysicsWorld::Animate(float) {
+  const float fixed = Time::fixedDeltaTime();
+  if (fixed <= 0) return;
+  const float alpha = std::clamp(static_cast<float>((Time::time() - Time::fixedTime()) / fixed), 0.0f, 1.0f);
+  for (Rigidbody* rb : impl_->bodies) {
+    if (!rb->inWorld_ || rb->appliedKinematic_ || rb->interpolation == RigidbodyInterpolation::None) continue;
+    if (rb->transform().changeStamp() != rb->seenStamp_) continue;  // written by the game since
+    Vector3 p;
+    Quaternion q;
+    if (rb->interpolation == RigidbodyInterpolation::Interpolate) {
+      p = Vector3::Lerp(rb->prevPosition_, rb->curPosition_, alpha);
+      q = Quaternion::Slerp(rb->prevRotation_, rb->curRotation_, alpha);
+    } else {
+      p = rb->curPosition_ + FromBt(rb->body_->getLinearVelocity()) * (alpha * fixed);
+      q = rb->curRotation_;
+    }
+    rb->transform().SetWorldPoseFromSimulation(p, q);
+    rb->drawnInterpolated_ = true;
+  }
+}
+
+void PhysicsWorld::PhysicsStep(float dt) {
+  Impl& m = *impl_;
+  SyncTransforms();
+  ApplyMoves(dt);
+  for (Rigidbody* rb : m.bodies) {
+    if (!rb->inWorld_) continue;
+    rb->preStepVelocity_ = FromBt(rb->body_->getLinearVelocity());
+    rb->preStepAngularVelocity_ = FromBt(rb->body_->getAngularVelocity());
+  }
+  // Forces of wheels and joints for this step.
+  for (Rigidbody* rb : m.bodies)
+    if (rb->inWorld_ && !rb->wheels_.empty()) WheelSolver::Step(*rb, *this, dt);
+  std::vector<Joint*> joints = m.joints;
+  for (Joint* j : joints)
+    if (j->world_ == this && !j->broken_) j->PrepareStep(dt);
+
+  m.world->stepSimulation(dt, 0, dt);
+  ++steps_;
+
+  // Poses back to the transforms, parents before children.
+  for (Rigidbody* rb : m.bodies) {
+    if (!rb->inWorld_) continue;
+    if (rb->appliedKinematic_) {
+      FollowBody(*rb);
+      continue;
+    }
+    rb->prevPosition_ = rb->curPosition_;
+    rb->prevRotation_ = rb->curRotation_;
+    if (rb->body_->getActivationState() != ISLAND_SLEEPING) {
+      const btTransform& xf = rb->body_->getWorldTransform();
+      const Quaternion q = FromBt(xf.getRotation()).normalized();
+      const Vector3 p = EntityPositionOf(xf, rb->comLocal_);
+      rb->transform().SetWorldPoseFromSimulation(p, q);
+      rb->syncedPosition_ = rb->curPosition_ = p;
+      rb->syncedRotation_ = rb->curRotation_ = q;
+      rb->seenStamp_ = rb->transform().changeStamp();
+      rb->drawnInterpolated_ = false;
+    }
+    FollowBody(*rb);
+  }
+  // Joints that broke in this step go away.
+  for (Joint* j : joints) {
+    if (j->world_ != this || j->broken_) continue;
+    float force = 0, torque = 0;
+    j->AfterStep(dt, force, torque);
+    if (force > j->breakForce || torque > j->breakTorque) {
+      j->broken_ = true;
+      j->Release();
+      World::Current().Destroy(j);
+    }
+  }
+  DeliverContacts();
+}
+
+// ---- contacts and triggers ----
+
+namespace {
+bool CanReceive(const Entity& e) { return e.alive() && e.activeInHierarchy() && !e.destroyPending(); }
+
+enum class EventKind { Enter, Stay, Exit };
+
+struct PendingEvent {
+  EventKind kind;
+  PhysicsPairState pair;
+};
+
+// Delivers one side of a pair event: to the components of `self`'s entity and of its body's
+// entity. Disabled components get it too; inactive or destroy-pending entities do not.
+void DeliverSide(EventKind kind, bool trigger, Collider& self, Collider& other, const PhysicsPairState& pair, bool selfIsA) {
+  std::vector<Entity*> receivers{&self.entity()};
+  if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->entity() != &self.entity()) receivers.push_back(&rb->entity());
+  Collision collision;
+  if (!trigger) {
+    Rigidbody* orb = other.attachedRigidbody();
+    collision.collider = &other;
+    collision.rigidbody = orb;
+    collision.transform = orb ? &orb->transform() : &other.transform();
+    collision.entity = &collision.transform->entity();
+    if (kind != EventKind::Exit) {
+      collision.contacts = pair.contacts;
+      for (ContactPoint& cp : collision.contacts) {
+        cp.thisCollider = &self;
+        cp.otherCollider = &other;
+        if (!selfIsA) cp.normal = -cp.normal;
+      }
+      collision.relativeVelocity = selfIsA ? pair.relativeVelocity : -pair.relativeVelocity;
+      collision.impulse = selfIsA ? pair.impulseOnA : -pair.impulseOnA;
+    }
+  }
+  for (Entity* e : receivers) {
+    if (!CanReceive(*e)) continue;
+    std::vector<Ref<Component>> targets;
+    for (const auto& c : e->components()) targets.emplace_back(c.get());
+    for (const Ref<Component>& ref : targets) {
+      Component* c = ref.get();
+      if (!c || c->destroyPending() || !CanReceive(*e)) continue;
+      if (trigger) {
+        switch (kind) {
+          case EventKind::Enter: Dispatch::TriggerEnter(*c, other); break;
+          case EventKind::Stay: Dispatch::TriggerStay(*c, other); break;
+          case EventKind::Exit: Dispatch::TriggerExit(*c, other); break;
+        }
+      } else {
+        switch (kind) {
+          case EventKind::Enter: Dispatch::CollisionEnter(*c, collision); break;
+          case EventKind::Stay: Dispatch::CollisionStay(*c, collision); break;
+          case EventKind::Exit: Dispatch::CollisionExit(*c, collision); break;
+        }
+      }
+    }
+  }
+}
+}  // namespace
+
+Vector3 PhysicsWorld::PreStepPointVelocity(const Rigidbody* rb, const Vector3& point) {
+  if (!rb || !rb->inWorld_) return Vector3::zero;
+  const Vector3 com = FromBt(rb->body_->getWorldTransform().getOrigin());
+  return rb->preStepVelocity_ + Vector3::Cross(rb->preStepAngularVelocity_, point - com);
+}
+
+void PhysicsWorld::DeliverContacts() {
+  Impl& m = *impl_;
+  std::map<std::pair<uint32_t, uint32_t>, PhysicsPairState> current;
+  btDispatcher& dispatcher = *m.dispatcher;
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* mf = dispatcher.getManifoldByIndexInternal(i);
+    const int n = mf->getNumContacts();
+    if (n == 0) continue;
+    const btCollisionObject* o0 = mf->getBody0();
+    const btCollisionObject* o1 = mf->getBody1();
+    const bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
+    Rigidbody* b0 = BodyOf(o0);
+    Rigidbody* b1 = BodyOf(o1);
+    if (!trigger && !(b0 && !b0->appliedKinematic_) && !(b1 && !b1->appliedKinematic_)) continue;
+    for (int k = 0; k < n; ++k) {
+      const btManifoldPoint& pt = mf->getContactPoint(k);
+      if (pt.getDistance() > (trigger ? 0.0f : kTouchDistance)) continue;
+      Collider* c0 = ColliderOf(o0, pt.m_index0);
+      Collider* c1 = ColliderOf(o1, pt.m_index1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      const bool zeroIsA = c0->instanceId() < c1->instanceId();
+      const auto key = zeroIsA ? std::make_pair(c0->instanceId(), c1->instanceId())
+                               : std::make_pair(c1->instanceId(), c0->instanceId());
+      PhysicsPairState& st = current[key];
+      if (!st.a) {
+        st.a = zeroIsA ? c0 : c1;
+        st.b = zeroIsA ? c1 : c0;
+        st.trigger = trigger;
+      }
+      if (trigger) continue;
+      // Bullet's normal points from body 1 to body 0.
+      const Vector3 n01 = FromBt(pt.m_normalWorldOnB);
+      ContactPoint cp;
+      cp.point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
+      cp.normal = zeroIsA ? n01 : -n01;
+      cp.separation = pt.getDistance();
+      if (st.contacts.empty()) {
+        Rigidbody* ra = st.a->owner_;
+        Rigidbody* rbb = st.b->owner_;
+        st.relativeVelocity = PreStepPointVelocity(rbb, cp.point) - PreStepPointVelocity(ra, cp.point);
+      }
+      st.impulseOnA += cp.normal * pt.getAppliedImpulse();
+      st.contacts.push_back(cp);
+    }
+  }
+  // Compare with the last step.
+  std::vector<PendingEvent> events;
+  for (auto& [key, st] : current) {
+    const bool was = m.pairs.count(key) != 0;
+    events.push_back({was ? EventKind::Stay : EventKind::Enter, st});
+  }
+  for (auto& [key, st] : m.pairs)
+    if (!current.count(key) && st.a && st.b && st.a->registered() && st.b->registered())
+      events.push_back({EventKind::Exit, st});
+  m.pairs = std::move(current);
+  // Triggers first, then collisions; within each, pair order (creation order of the colliders).
+  std::stable_sort(events.begin(), events.end(),
+                   [](const PendingEvent& x, const PendingEvent& y) { return x.pair.trigger && !y.pair.trigger; });
+  for (const PendingEvent& ev : events) {
+    Collider* a = ev.pair.a.get();
+    Collider* b = ev.pair.b.get();
+    if (!a || !b) continue;
+    DeliverSide(ev.kind, ev.pair.trigger, *a, *b, ev.pair, true);
+    a = ev.pair.a.get();
+    b = ev.pair.b.get();
+    if (!a || !b) continue;
+    DeliverSide(ev.kind, ev.pair.trigger, *b, *a, ev.pair, false);
+  }
+}
+
+// ---- dump ----
+
+void PhysicsWorld::DumpEntity(const Entity& entity, Json& out) {
+  const Rigidbody* rb = entity.GetComponent<Rigidbody>();
+  if (!rb) return;
+  const Vector3 v = rb->velocity();
+  const Vector3 w = rb->angularVelocity();
+  out["velocity"] = Json::array({v.x, v.y, v.z});
+  out["angularVelocity"] = Json::array({w.x, w.y, w.z});
+}
+
+}  // namespace engine

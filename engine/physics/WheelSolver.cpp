@@ -1,0 +1,307 @@
+#include "engine/physics/WheelSolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Entity.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/PhysicsQueries.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+
+namespace engine {
+namespace {
+
+constexpr int kIterations = 8;
+constexpr float kSlipSpeedFloor = 1.0f;   // m/s: slip ratios use at least this speed
+constexpr float kStopBias = 0.2f;         // share of a bottom-out penetration removed per step
+constexpr float kMaxStopSpeed = 2.0f;     // m/s
+
+struct Contact {
+  WheelCollider* wheel = nullptr;
+  btVector3 point, normal, up, forward, side;
+  btVector3 rc, ra;        // contact and force-application points relative to the centre of mass
+  btRigidBody* ground = nullptr;
+  Collider* collider = nullptr;  // the ground collider
+  float penetration = 0;   // metres beyond full compression
+  float springImpulse = 0; // N·s along up
+  float massNormal = 0, massSide = 0, invMassForward = 0;  // effective masses of the chassis
+  float inertia = 1;       // wheel spin inertia
+  float gripForward = 0, gripSide = 0;  // friction coefficients (stiffness included)
+  float jn = 0, jf = 0, js = 0, jb = 0; // accumulated impulses: hard stop, forward, side, brake
+  float forwardSlip = 0, sidewaysSlip = 0;
+};
+
+struct BodyState {
+  btVector3 v, w;
+  float invMass;
+  btMatrix3x3 invI;
+  btVector3 PointVelocity(const btVector3& r) const { return v + w.cross(r); }
+  void Apply(const btVector3& impulse, const btVector3& r) {
+    v += impulse * invMass;
+    w += invI * r.cross(impulse);
+  }
+  float EffectiveMass(const btVector3& r, const btVector3& dir) const {
+    const btVector3 rd = r.cross(dir);
+    const float k = invMass + rd.dot(invI * rd);
+    return k > 1e-12f ? 1.0f / k : 0.0f;
+  }
+};
+
+btVector3 GroundVelocity(const btRigidBody* ground, const btVector3& point) {
+  if (!ground) return btVector3(0, 0, 0);
+  return ground->getVelocityInLocalPoint(point - ground->getWorldTransform().getOrigin());
+}
+
+// Share of the body's weight on each wheel from the wheel layout around the centre of mass: the
+// least-squares weights that sum to one and balance the centre in the body's horizontal plane.
+void SprungMasses(const std::vector<btVector3>& local, float mass, std::vector<float>& out) {
+  const size_t n = local.size();
+  out.assign(n, n ? mass / static_cast<float>(n) : 0.0f);
+  if (n < 2) return;
+  double m[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  for (const btVector3& p : local) {
+    const double row[3] = {1.0, p.x(), p.z()};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] += row[i] * row[j];
+  }
+  for (int i = 0; i < 3; ++i) m[i][i] += 1e-6;
+  // Solve m·y = (1, 0, 0) by Cramer's rule.
+  auto det3 = [](const double a[3][3]) {
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  };
+  const double d = det3(m);
+  if (std::abs(d) < 1e-12) return;
+  double y[3];
+  for (int k = 0; k < 3; ++k) {
+    double mk[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) mk[i][j] = j == k ? (i == 0 ? 1.0 : 0.0) : m[i][j];
+    y[k] = det3(mk) / d;
+  }
+  double sum = 0;
+  std::vector<double> w(n);
+  for (size_t i = 0; i < n; ++i) {
+    w[i] = std::max(0.0, y[0] + y[1] * local[i].x() + y[2] * local[i].z());
+    sum += w[i];
+  }
+  if (sum <= 0) return;
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<float>(w[i] / sum * mass);
+}
+
+}  // namespace
+
+void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
+  btRigidBody* body = rb.body_.get();
+  if (!body || dt <= 0) return;
+  std::vector<WheelCollider*>& wheels = rb.wheels_;
+
+  // A resting car sleeps; driving, releasing the brakes or steering wakes it.
+  bool wake = false;
+  for (WheelCollider* w : wheels)
+    if (w->motorTorque != 0 || w->brakeTorque < w->lastBrakeTorque_ - 1e-3f || w->steerAngle != w->lastSteerAngle_)
+      wake = true;
+  for (WheelCollider* w : wheels) {
+    w->lastBrakeTorque_ = w->brakeTorque;
+    w->lastSteerAngle_ = w->steerAngle;
+  }
+  if (body->getActivationState() == ISLAND_SLEEPING) {
+    if (!wake) return;
+    body->activate(true);
+  }
+
+  const bool dynamic = !rb.appliedKinematic_ && body->getInvMass() > 0;
+  const btTransform& xf = body->getWorldTransform();
+  const btVector3 com = xf.getOrigin();
+  const btVector3 gravity = (body->getFlags() & BT_DISABLE_WORLD_GRAVITY) ? btVector3(0, 0, 0) : body->getGravity();
+
+  // Velocity the body would have at the end of this step without the wheels.
+  BodyState st;
+  st.invMass = body->getInvMass();
+  st.invI = body->getInvInertiaTensorWorld();
+  st.v = body->getLinearVelocity();
+  st.w = body->getAngularVelocity();
+  if (dynamic) {
+    st.v += (body->getTotalForce() * st.invMass + gravity * body->getLinearFactor()) * dt;
+    st.w += st.invI * body->getTotalTorque() * dt;
+  }
+
+  // Sprung masses from the layout.
+  std::vector<btVector3> layout;
+  layout.reserve(wheels.size());
+  for (WheelCollider* w : wheels)
+    layout.push_back(xf.getBasis().transpose() * (ToBt(w->transform().TransformPoint(w->center)) - com));
+  std::vector<float> sprung;
+  SprungMasses(layout, rb.mass, sprung);
+
+  QueryFilter filter;
+  filter.hitTriggers = false;
+  filter.ignore = body;
+
+  std::vector<Contact> contacts;
+  contacts.reserve(wheels.size());
+  for (size_t i = 0; i < wheels.size(); ++i) {
+    WheelCollider* w = wheels[i];
+    w->sprungMass_ = sprung[i];
+    const float radius = Mathf::Max(w->radius, 0.01f);
+    const float inertia = Mathf::Max(0.5f * Mathf::Max(w->mass, 0.01f) * radius * radius, 1e-4f);
+    // Spin from the motor and the wheel's own damping.
+    w->spin_ += w->motorTorque * dt / inertia;
+    const float damp = w->wheelDampingRate * w->spin_ * dt / inertia;
+    w->spin_ = Mathf::Abs(damp) >= Mathf::Abs(w->spin_) ? 0.0f : w->spin_ - damp;
+
+    const Transform& t = w->transform();
+    const Vector3 up = t.up();
+    const Vector3 top = t.TransformPoint(w->center);
+    const float travel = Mathf::Max(w->suspensionDistance, 0.0f);
+    const float rayLength = travel + radius;
+    uint32_t mask = 0;
+    for (int b = 0; b < 32; ++b)
+      if (world.LayersCollide(w->entity().layer(), b)) mask |= 1u << b;
+    filter.layerMask = LayerMask(mask);
+    RaycastHit hit;
+    if (!PhysicsQueries::RayClosest(world, top, -up, rayLength, filter, hit)) {
+      w->grounded_ = false;
+      w->compression_ = 0.0f;
+      const float brake = Mathf::Max(w->brakeTorque, 0.0f) * dt / inertia;
+      w->spin_ = Mathf::Abs(w->spin_) <= brake ? 0.0f : w->spin_ - Mathf::Sign(w->spin_) * brake;
+      continue;
+    }
+    Contact c;
+    c.wheel = w;
+    c.inertia = inertia;
+    c.collider = hit.collider;
+    c.point = ToBt(hit.point);
+    c.normal = ToBt(hit.normal);
+    c.up = ToBt(up);
+    c.rc = c.point - com;
+    c.ra = c.rc + c.up * w->forceAppPointDistance;
+    if (hit.rigidbody && hit.rigidbody != &rb) {
+      btRigidBody* g = BulletBody(*hit.rigidbody);
+      if (g && g->getInvMass() > 0) c.ground = g;
+    }
+    const float compression = travel > 0 ? (rayLength - hit.distance) / travel : (hit.distance < radius ? 1.0f : 0.0f);
+    w->compression_ = Mathf::Clamp01(compression);
+    c.penetration = Mathf::Max(radius - hit.distance, 0.0f);
+
+    // Suspension: preload for the sprung mass, spring about the target, damper on the speed.
+    const btVector3 vp = st.PointVelocity(c.rc) - GroundVelocity(c.ground, c.point);
+    const float compressionSpeed = -vp.dot(c.up);
+    const float preload = sprung[i] * Mathf::Max(-gravity.dot(c.up), 0.0f);
+    const float spring = w->suspensionSpring.spring * (w->compression_ - w->suspensionSpring.targetPosition) * travel;
+    float damper = w->suspensionSpring.damper * compressionSpeed;
+    if (dynamic) {
+      const float limit = st.EffectiveMass(c.ra, c.up) * Mathf::Abs(compressionSpeed) / dt;
+      damper = Mathf::Clamp(damper, -limit, limit);
+    }
+    const float force = Mathf::Max(preload + spring + damper, 0.0f);
+    c.springImpulse = force * dt;
+    if (dynamic) st.Apply(c.up * c.springImpulse, c.ra);
+
+    // Rolling and sideways directions in the ground plane.
+    const Vector3 heading = t.rotation() * (Quaternion::AngleAxis(w->steerAngle, Vector3::up) * Vector3::forward);
+    btVector3 f = ToBt(heading);
+    f -= c.normal * c.normal.dot(f);
+    if (f.length2() < 1e-8f) f = c.normal.cross(ToBt(t.right()));
+    f.normalize();
+    c.forward = f;
+    c.side = c.normal.cross(f);
+    contacts.push_back(c);
+  }
+
+  // Slips and grip on the velocities with the suspension applied.
+  for (Contact& c : contacts) {
+    WheelCollider* w = c.wheel;
+    const float radius = Mathf::Max(w->radius, 0.01f);
+    const btVector3 vp = st.PointVelocity(c.rc) - GroundVelocity(c.ground, c.point);
+    const float vLong = vp.dot(c.forward), vLat = vp.dot(c.side);
+    const float denom = Mathf::Max(Mathf::Abs(vLong), kSlipSpeedFloor);
+    c.forwardSlip = (vLong - w->spin_ * radius) / denom;
+    c.sidewaysSlip = vLat / denom;
+    c.gripForward = w->forwardFriction.GripAt(c.forwardSlip);
+    c.gripSide = w->sidewaysFriction.GripAt(c.sidewaysSlip);
+    if (dynamic) {
+      c.massNormal = st.EffectiveMass(c.rc, c.normal);
+      c.massSide = st.EffectiveMass(c.ra, c.side);
+      const float mf = st.EffectiveMass(c.ra, c.forward);
+      c.invMassForward = mf > 0 ? 1.0f / mf : 0.0f;
+    }
+  }
+
+  if (dynamic) {
+    for (int it = 0; it < kIterations; ++it) {
+      for (Contact& c : contacts) {
+        WheelCollider* w = c.wheel;
+        const float radius = Mathf::Max(w->radius, 0.01f);
+        // Hard stop at full compression: the chassis may not move further into the ground.
+        if (c.penetration > 0) {
+          const float vn = (st.PointVelocity(c.rc) - GroundVelocity(c.ground, c.point)).dot(c.normal);
+          const float bias = Mathf::Min(c.penetration * kStopBias / dt, kMaxStopSpeed);
+          const float jn = Mathf::Max(c.jn + c.massNormal * (bias - vn), 0.0f);
+          st.Apply(c.normal * (jn - c.jn), c.rc);
+          c.jn = jn;
+        }
+        const float load = c.springImpulse + c.jn;
+        const float maxForward = c.gripForward * load, maxSide = c.gripSide * load;
+        // Brake: holds the spin within the brake torque.
+        const float maxBrake = Mathf::Max(w->brakeTorque, 0.0f) * dt;
+        const float jb = Mathf::Clamp(c.jb - w->spin_ * c.inertia, -maxBrake, maxBrake);
+        w->spin_ += (jb - c.jb) / c.inertia;
+        c.jb = jb;
+        // Sideways friction.
+        btVector3 vp = st.PointVelocity(c.rc) - GroundVelocity(c.ground, c.point);
+        float js = Mathf::Clamp(c.js - vp.dot(c.side) * c.massSide, -maxSide, maxSide);
+        // Forward friction couples the chassis with the wheel's spin.
+        const float slipSpeed = vp.dot(c.forward) - w->spin_ * radius;
+        const float k = c.invMassForward + radius * radius / c.inertia;
+        float jf = k > 0 ? Mathf::Clamp(c.jf - slipSpeed / k, -maxForward, maxForward) : 0.0f;
+        // Friction ellipse: the two directions share the grip.
+        if (maxForward > 0 && maxSide > 0) {
+          const float e = (jf / maxForward) * (jf / maxForward) + (js / maxSide) * (js / maxSide);
+          if (e > 1.0f) {
+            const float s = 1.0f / std::sqrt(e);
+            jf *= s;
+            js *= s;
+          }
+        }
+        st.Apply(c.side * (js - c.js), c.ra);
+        st.Apply(c.forward * (jf - c.jf), c.ra);
+        w->spin_ -= (jf - c.jf) * radius / c.inertia;
+        c.js = js;
+        c.jf = jf;
+      }
+    }
+  }
+
+  // Forces on the chassis (and the ground body), and what the wheels report.
+  for (Contact& c : contacts) {
+    WheelCollider* w = c.wheel;
+    if (dynamic) {
+      const btVector3 atApp = c.up * c.springImpulse + c.side * c.js + c.forward * c.jf;
+      body->applyForce(atApp / dt, c.ra);
+      body->applyForce(c.normal * (c.jn / dt), c.rc);
+      if (c.ground) {
+        c.ground->applyForce(-(atApp + c.normal * c.jn) / dt, c.point - c.ground->getWorldTransform().getOrigin());
+        c.ground->activate(true);
+      }
+    }
+    w->grounded_ = true;
+    WheelHit& h = w->hit_;
+    h.point = FromBt(c.point);
+    h.normal = FromBt(c.normal);
+    h.forwardDir = FromBt(c.forward);
+    h.sidewaysDir = FromBt(c.side);
+    h.force = (c.springImpulse + c.jn) / dt;
+    h.forwardSlip = c.forwardSlip;
+    h.sidewaysSlip = c.sidewaysSlip;
+    h.collider = c.collider;
+  }
+  for (WheelCollider* w : wheels) {
+    w->spinAngle_ = Mathf::Repeat(w->spinAngle_ + w->spin_ * dt * Mathf::Rad2Deg, 360.0f);
+  }
+}
+
+}  // namespace engine
