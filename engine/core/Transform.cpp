@@ -14,17 +14,21 @@ uint64_t g_changeStamp = 0;
 
 const std::shared_ptr<Lifetime>& Transform::lifetime() const { return entity_->lifetime(); }
 
+// Marks a subtree: world values of every descendant depend on this transform. A dirty node's
+// descendants are already dirty, so without a stamp to write the walk stops there.
 void Transform::MarkDirty(bool bumpStamp) {
-  // Walk the subtree: world values of every descendant depend on this transform.
+  if (!bumpStamp && worldDirty_) return;
   const uint64_t stamp = bumpStamp ? ++g_changeStamp : 0;
-  std::vector<Transform*> stack{this};
-  while (!stack.empty()) {
-    Transform* t = stack.back();
-    stack.pop_back();
-    t->worldDirty_ = true;
-    if (bumpStamp) t->changeStamp_ = stamp;
-    for (Transform* c : t->children_) stack.push_back(c);
-  }
+  worldDirty_ = true;
+  if (bumpStamp) changeStamp_ = stamp;
+  for (Transform* c : children_) c->MarkDirtyFrom(stamp, bumpStamp);
+}
+
+void Transform::MarkDirtyFrom(uint64_t stamp, bool bumpStamp) {
+  if (!bumpStamp && worldDirty_) return;
+  worldDirty_ = true;
+  if (bumpStamp) changeStamp_ = stamp;
+  for (Transform* c : children_) c->MarkDirtyFrom(stamp, bumpStamp);
 }
 
 void Transform::UpdateWorld() const {

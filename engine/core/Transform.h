@@ -101,6 +101,7 @@ class Transform {
   friend class Scene;
   friend class World;
   void MarkDirty(bool bumpStamp);
+  void MarkDirtyFrom(uint64_t stamp, bool bumpStamp);
   void UpdateWorld() const;
 
   Entity* entity_;
