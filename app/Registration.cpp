@@ -1,6 +1,10 @@
 #include "Game.h"
+#include "engine/animation/AnimationTypes.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/Reflect.h"
 #include "engine/input/InputTypes.h"
+#include "engine/navigation/NavigationTypes.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "game/GameTypes.h"
 
 namespace skyreach {
@@ -8,6 +12,10 @@ namespace skyreach {
 void RegisterAllTypes() {
   engine::RegisterCoreTypes();
   engine::RegisterInputTypes();
+  engine::RegisterPhysicsTypes();
+  engine::RegisterAnimationTypes();
+  engine::RegisterNavigationTypes();
+  engine::RegisterAudioTypes();
   game::RegisterGameTypes();
 }
 

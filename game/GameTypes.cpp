@@ -7,6 +7,7 @@
 #include "game/core/Splash.h"
 #include "game/core/internetChecker.h"
 #include "game/core/load.h"
+#include "game/player/ThirdPersonCharacter.h"
 
 namespace game {
 
@@ -18,6 +19,7 @@ void RegisterGameTypes() {
   RegisterType<load>();
   RegisterType<GoAwayAtEscapeKey>();
   RegisterType<MainMenu>();
+  RegisterType<ThirdPersonCharacter>();
 }
 
 }  // namespace game

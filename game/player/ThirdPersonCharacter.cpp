@@ -1,0 +1,198 @@
+#include "game/player/ThirdPersonCharacter.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/core/Mathf.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
+
+namespace game {
+
+using namespace engine;
+
+void ThirdPersonCharacter::Reflect(TypeBuilder<ThirdPersonCharacter>& t) {
+  t.field("m_MovingTurnSpeed", &ThirdPersonCharacter::m_MovingTurnSpeed)
+      .field("m_StationaryTurnSpeed", &ThirdPersonCharacter::m_StationaryTurnSpeed)
+      .field("jumpPower", &ThirdPersonCharacter::jumpPower)
+      .field("m_JumpPower", &ThirdPersonCharacter::m_JumpPower)
+      .field("m_GravityMultiplier", &ThirdPersonCharacter::m_GravityMultiplier)
+      .field("m_RunCycleLegOffset", &ThirdPersonCharacter::m_RunCycleLegOffset)
+      .field("m_MoveSpeedMultiplier", &ThirdPersonCharacter::m_MoveSpeedMultiplier)
+      .field("m_AnimSpeedMultiplier", &ThirdPersonCharacter::m_AnimSpeedMultiplier)
+      .field("m_GroundCheckDistance", &ThirdPersonCharacter::m_GroundCheckDistance)
+      .field("m_StepInterval", &ThirdPersonCharacter::m_StepInterval)
+      .field("footsSoundActive", &ThirdPersonCharacter::footsSoundActive)
+      .field("m_FootstepSounds", &ThirdPersonCharacter::m_FootstepSounds)
+      .field("m_ForwardAmount", &ThirdPersonCharacter::m_ForwardAmount)
+      .field("m_IsGrounded", &ThirdPersonCharacter::m_IsGrounded)
+      .field("m_Crouching", &ThirdPersonCharacter::m_Crouching);
+}
+
+void ThirdPersonCharacter::Start() {
+  transform().DetachFromParent();
+  m_AudioSource = GetComponent<AudioSource>();
+  m_Animator = GetComponent<Animator>();
+  m_Rigidbody = GetComponent<Rigidbody>();
+  m_Capsule = GetComponent<CapsuleCollider>();
+  if (m_Capsule) {
+    m_CapsuleHeight = m_Capsule->height;
+    m_CapsuleCenter = m_Capsule->center;
+  }
+  m_StepCycle = 0;
+  m_NextStep = 0;
+  if (m_Rigidbody) m_Rigidbody->constraints = RigidbodyConstraints::FreezeRotation;
+  m_OrigGroundCheckDistance = m_GroundCheckDistance;
+}
+
+void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool isSprinting, bool updateRotation,
+                                bool isWalking) {
+  if (move.magnitude() > 1.0f) move = move.normalized();
+  move = transform().InverseTransformDirection(move);
+  CheckGroundStatus();
+  move = Vector3::ProjectOnPlane(move, m_GroundNormal);
+  m_TurnAmount = (move.x == 0 && move.z == 0) ? 0.0f : std::atan2(move.x, move.z);
+
+  if (isSprinting) {
+    m_ForwardAmount = 2;
+    m_JumpPower = jumpPower;
+    if (m_IsGrounded && m_Rigidbody) m_Rigidbody->SetVelocity(m_Rigidbody->velocity() + transform().forward() * 5.0f);
+  } else {
+    m_ForwardAmount = move.z;
+    m_JumpPower = 0.8f * jumpPower;
+  }
+
+  if (updateRotation) ApplyExtraTurnRotation();
+
+  if (m_IsGrounded || (m_Animator && m_Animator->GetBool("isCrawling"))) HandleGroundedMovement(crouch, jump);
+  else HandleAirborneMovement();
+
+  ScaleCapsuleForCrouching(crouch);
+  PreventStandingInLowHeadroom();
+  UpdateAnimator(move, isSprinting, updateRotation, isWalking);
+}
+
+void ThirdPersonCharacter::CheckGroundStatus() {
+  RaycastHit hit;
+  const Vector3 origin = transform().position() + Vector3::up * 0.1f;
+  if (Physics::Raycast(origin, Vector3::down, hit, m_GroundCheckDistance)) {
+    m_GroundNormal = hit.normal;
+    m_IsGrounded = true;
+    if (m_Animator) m_Animator->applyRootMotion = true;
+  } else {
+    m_IsGrounded = false;
+    m_GroundNormal = Vector3::up;
+    if (m_Animator) m_Animator->applyRootMotion = false;
+  }
+}
+
+void ThirdPersonCharacter::ApplyExtraTurnRotation() {
+  const float turnSpeed = Mathf::Lerp(m_StationaryTurnSpeed, m_MovingTurnSpeed, m_ForwardAmount);
+  transform().Rotate(Vector3{0, m_TurnAmount * turnSpeed * Time::deltaTime(), 0});
+}
+
+void ThirdPersonCharacter::HandleGroundedMovement(bool crouch, bool jump) {
+  if (!jump || crouch || !m_Animator || !m_Rigidbody) return;
+  if (!m_Animator->GetCurrentAnimatorStateInfo(0).IsName("Grounded")) return;
+  const Vector3 v = m_Rigidbody->velocity();
+  m_Rigidbody->SetVelocity(Vector3{v.x, m_JumpPower, v.z} + transform().forward() * m_ForwardAmount);
+  m_IsGrounded = false;
+  m_Animator->applyRootMotion = true;
+  m_GroundCheckDistance = 0.1f;
+}
+
+void ThirdPersonCharacter::HandleAirborneMovement() {
+  if (!m_Rigidbody) return;
+  // Continuous and independent of the body's mass, so the total gravity is m_GravityMultiplier
+  // times normal gravity for a character of any mass.
+  const Vector3 extraGravity = Physics::gravity() * m_GravityMultiplier - Physics::gravity();
+  m_Rigidbody->AddForce(extraGravity, ForceMode::Acceleration);
+  m_GroundCheckDistance = m_Rigidbody->velocity().y < 0 ? m_OrigGroundCheckDistance : 0.01f;
+}
+
+bool ThirdPersonCharacter::HeadroomBlocked() const {
+  if (!m_Capsule || !m_Rigidbody) return false;
+  const float r = m_Capsule->radius * k_Half;
+  const Ray ray{m_Rigidbody->position() + Vector3::up * r, Vector3::up};
+  RaycastHit hit;
+  return Physics::SphereCast(ray.origin, r, ray.direction, hit, m_CapsuleHeight - r, Physics::AllLayers,
+                             QueryTriggerInteraction::Ignore);
+}
+
+void ThirdPersonCharacter::ScaleCapsuleForCrouching(bool crouch) {
+  if (!m_Capsule) return;
+  if (m_IsGrounded && crouch) {
+    if (m_Crouching) return;
+    m_Capsule->height = m_Capsule->height / 2.0f;
+    m_Capsule->center = m_Capsule->center / 2.0f;
+    m_Crouching = true;
+  } else {
+    if (HeadroomBlocked()) {
+      m_Crouching = true;
+      return;
+    }
+    if (m_Capsule->height != m_CapsuleHeight || m_Capsule->center != m_CapsuleCenter) {
+      m_Capsule->height = m_CapsuleHeight;
+      m_Capsule->center = m_CapsuleCenter;
+    }
+    m_Crouching = false;
+  }
+}
+
+void ThirdPersonCharacter::PreventStandingInLowHeadroom() {
+  if (!m_Crouching && HeadroomBlocked()) m_Crouching = true;
+}
+
+void ThirdPersonCharacter::UpdateAnimator(const Vector3& move, bool isSprinting, bool updateRotation, bool isWalking) {
+  if (!m_Animator) return;
+  const float dt = Time::deltaTime();
+  m_Animator->SetFloat("Forward", isWalking ? m_ForwardAmount / 2.0f : m_ForwardAmount, 0.1f, dt);
+  if (updateRotation) m_Animator->SetFloat("Turn", m_TurnAmount, 0.1f, dt);
+  m_Animator->SetBool("Crouch", m_Crouching);
+  m_Animator->SetBool("OnGround", m_IsGrounded);
+  m_Animator->SetBool("isSprinting", isSprinting);
+  if (!m_IsGrounded) {
+    if (m_Rigidbody) m_Animator->SetFloat("Jump", m_Rigidbody->velocity().y);
+    m_Animator->SetInteger("flip", Random::Range(0, 3));
+  }
+  const float t = m_Animator->GetCurrentAnimatorStateInfo(0).normalizedTime + m_RunCycleLegOffset;
+  const float runCycle = t - std::floor(t);
+  const float jumpLeg = (runCycle < k_Half ? 1.0f : -1.0f) * m_ForwardAmount;
+  if (m_IsGrounded) m_Animator->SetFloat("JumpLeg", jumpLeg);
+  if (!m_Crouching) ProgressStepCycle(move.magnitude());
+  m_Animator->speed = (m_IsGrounded && move.magnitude() > 0) ? m_AnimSpeedMultiplier : 1.0f;
+}
+
+void ThirdPersonCharacter::ProgressStepCycle(float speed) {
+  if (m_Rigidbody && m_Rigidbody->velocity().sqrMagnitude() > 0) m_StepCycle += speed * Time::fixedDeltaTime();
+  if (!(m_StepCycle > m_NextStep)) return;
+  m_NextStep = m_StepCycle + m_StepInterval;
+  if (footsSoundActive) PlayFootStepAudio();
+}
+
+void ThirdPersonCharacter::PlayFootStepAudio() {
+  if (!m_IsGrounded || !m_AudioSource) return;
+  const int count = static_cast<int>(m_FootstepSounds.size());
+  // With fewer than two clips there is nothing to alternate: one clip plays every step.
+  if (count == 0) return;
+  if (count == 1) {
+    m_AudioSource->clip = m_FootstepSounds[0];
+    m_AudioSource->PlayOneShot(m_FootstepSounds[0]);
+    return;
+  }
+  const int n = Random::Range(1, count - 1);
+  m_AudioSource->clip = m_FootstepSounds[static_cast<size_t>(n)];
+  m_AudioSource->PlayOneShot(m_AudioSource->clip);
+  std::swap(m_FootstepSounds[static_cast<size_t>(n)], m_FootstepSounds[0]);
+}
+
+void ThirdPersonCharacter::OnAnimatorMove() {
+  const float dt = Time::deltaTime();
+  if (!m_IsGrounded || !(dt > 0) || !m_Animator || !m_Rigidbody) return;
+  Vector3 v = m_Animator->deltaPosition() * m_MoveSpeedMultiplier / dt;
+  v.y = m_Rigidbody->velocity().y;
+  m_Rigidbody->SetVelocity(v);
+}
+
+}  // namespace game

@@ -1,0 +1,75 @@
+#pragma once
+// The character motor shared by the hero and every pedestrian: turns the character, decides
+// whether it is on the ground, jumps, adds extra gravity in the air, halves the capsule when
+// crouching, writes the locomotion animator parameters and plays footsteps. On the ground the
+// horizontal motion comes from the animation (root motion) turned into rigid-body velocity.
+
+#include <vector>
+
+#include "engine/animation/Animator.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Reflect.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace game {
+
+class ThirdPersonCharacter : public engine::Component {
+ public:
+  // Settings.
+  float m_MovingTurnSpeed = 360;      // deg/s at full forward amount
+  float m_StationaryTurnSpeed = 180;  // deg/s when standing
+  float jumpPower = 15;               // m/s upward when sprinting
+  float m_JumpPower = 12;             // m/s upward in use; recomputed by every Move
+  float m_GravityMultiplier = 2;      // total gravity while airborne, × normal gravity
+  float m_RunCycleLegOffset = 0.2f;   // phase offset of the run cycle for the leading leg
+  float m_MoveSpeedMultiplier = 1;    // scale of root-motion speed on the ground
+  float m_AnimSpeedMultiplier = 1;    // animator playback speed while moving on the ground
+  float m_GroundCheckDistance = 0.1f;  // m, length of the ground ray; changed while airborne
+  float m_StepInterval = 1;           // step-cycle distance between two footsteps
+  bool footsSoundActive = false;      // footsteps are played
+  std::vector<engine::AssetRef<engine::AudioClip>> m_FootstepSounds;  // footstep clips
+
+  // State others read.
+  float m_ForwardAmount = 0;  // forward signal of the last Move (0..1, 2 when sprinting)
+  bool m_IsGrounded = false;  // result of the last ground check
+  bool m_Crouching = false;   // the capsule is halved
+
+  static constexpr float k_Half = 0.5f;
+
+  /// One motor step: `move` is the desired world direction (longer than 1 is normalised).
+  void Move(engine::Vector3 move, bool crouch, bool jump, bool isSprinting, bool updateRotation, bool isWalking);
+
+  static void Reflect(engine::TypeBuilder<ThirdPersonCharacter>& t);
+
+ protected:
+  void Start() override;
+  void OnAnimatorMove() override;
+
+ private:
+  void CheckGroundStatus();
+  void ApplyExtraTurnRotation();
+  void HandleGroundedMovement(bool crouch, bool jump);
+  void HandleAirborneMovement();
+  void ScaleCapsuleForCrouching(bool crouch);
+  void PreventStandingInLowHeadroom();
+  bool HeadroomBlocked() const;
+  void UpdateAnimator(const engine::Vector3& move, bool isSprinting, bool updateRotation, bool isWalking);
+  void ProgressStepCycle(float speed);
+  void PlayFootStepAudio();
+
+  engine::Ref<engine::Rigidbody> m_Rigidbody;
+  engine::Ref<engine::Animator> m_Animator;
+  engine::Ref<engine::CapsuleCollider> m_Capsule;
+  engine::Ref<engine::AudioSource> m_AudioSource;
+  float m_OrigGroundCheckDistance = 0.1f;
+  float m_TurnAmount = 0;  // radians
+  engine::Vector3 m_GroundNormal = engine::Vector3::up;
+  float m_CapsuleHeight = 2;
+  engine::Vector3 m_CapsuleCenter = engine::Vector3::zero;
+  float m_StepCycle = 0;
+  float m_NextStep = 0;
+};
+
+}  // namespace game
