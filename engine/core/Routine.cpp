@@ -15,12 +15,14 @@ namespace engine {
 Routine::Suspend Routine::promise_type::await_transform(WaitForSeconds w) {
   wait = WaitKind::Seconds;
   until = Time::time() + static_cast<double>(w.seconds);
+  stamp = Time::frameCount();  // even a wait of 0 s resumes in a later frame
   return {};
 }
 
 Routine::Suspend Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
   wait = WaitKind::RealSeconds;
   until = Time::unscaledTime() + static_cast<double>(w.seconds);
+  stamp = Time::frameCount();
   return {};
 }
 
@@ -226,8 +228,8 @@ void RoutineScheduler::ResumeAfterUpdate(uint64_t frameCount, double scaledTime,
     const auto& p = e->handle.promise();
     bool ready = false;
     switch (p.wait) {
-      case Routine::WaitKind::Seconds: ready = scaledTime + 1e-9 >= p.until; break;
-      case Routine::WaitKind::RealSeconds: ready = realTime + 1e-9 >= p.until; break;
+      case Routine::WaitKind::Seconds: ready = p.stamp < frameCount && scaledTime + 1e-9 >= p.until; break;
+      case Routine::WaitKind::RealSeconds: ready = p.stamp < frameCount && realTime + 1e-9 >= p.until; break;
       case Routine::WaitKind::Frame: ready = p.stamp < frameCount; break;
       case Routine::WaitKind::Until: ready = !p.predicate || p.predicate(); break;
       case Routine::WaitKind::Child: {

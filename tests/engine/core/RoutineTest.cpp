@@ -63,6 +63,24 @@ TEST_F(RoutineTest, StartedRoutineRunsSynchronouslyToItsFirstWait) {
   EXPECT_EQ(w->log, (std::vector<std::string>{"start", "after"}));
 }
 
+TEST_F(RoutineTest, AZeroSecondWaitStartedDuringUpdateResumesInTheNextFrame) {
+  struct Starter : Component {
+    Waiter* w = nullptr;
+    bool started = false;
+    void Update() override {
+      if (!started) {
+        started = true;
+        w->StartRoutine(w->WaitThenMark(0.0f));
+      }
+    }
+  };
+  f.Create("s")->AddComponent<Starter>()->w = w;
+  f.Step();
+  EXPECT_EQ(w->log, (std::vector<std::string>{"start"})) << "the first part runs at once, the rest waits a frame";
+  f.Step();
+  EXPECT_EQ(w->log, (std::vector<std::string>{"start", "after"}));
+}
+
 TEST_F(RoutineTest, ScaledWaitsDoNotElapseAtTimeScaleZeroButFramesDo) {
   w->StartRoutine(w->WaitThenMark(0.1f));
   w->StartRoutine(w->CountFrames());
