@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -24,7 +25,8 @@ class SceneFixture {
 
   SceneFixture() {
     Log::Clear();
-    Log::SetEchoLevel(LogLevel::Error);
+    // Lines stay in the log for assertions; SKYREACH_TEST_VERBOSE=1 also echoes them.
+    Log::SetEchoLevel(std::getenv("SKYREACH_TEST_VERBOSE") ? LogLevel::Debug : static_cast<LogLevel>(99));
     world.scenes().NewEmptyScene("Test");
   }
 
