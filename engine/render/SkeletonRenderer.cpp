@@ -29,12 +29,14 @@ bool IsTorso(const std::string& n) {
   return NameHas(n, "hip") || NameHas(n, "spine") || NameHas(n, "chest") || NameHas(n, "pelvis");
 }
 
+/// Calls f(parent, child) for every bone pair below `bone`; with `topIsBone` false the top itself
+/// (the character's entity) only holds the skeleton and gets no segments of its own.
 template <class F>
-void WalkBones(const Transform& bone, F&& f) {
+void WalkBones(const Transform& bone, F&& f, bool topIsBone = true) {
   for (const Transform* child : bone.children()) {
     if (!IsBone(*child)) continue;
-    f(bone, *child);
-    WalkBones(*child, f);
+    if (topIsBone) f(bone, *child);
+    WalkBones(*child, f, true);
   }
 }
 
@@ -48,7 +50,7 @@ const Transform& SkeletonRenderer::Top() const {
 Bounds SkeletonRenderer::bounds() const {
   const Transform& top = Top();
   Bounds b(top.position(), Vector3::zero);
-  WalkBones(top, [&](const Transform&, const Transform& child) { b.Encapsulate(child.position()); });
+  WalkBones(top, [&](const Transform&, const Transform& child) { b.Encapsulate(child.position()); }, root.get() != nullptr);
   GeometryUtility::Expand(b, std::max({limbRadius, torsoRadius, headRadius}) * 2.0f);
   return b;
 }
@@ -73,6 +75,7 @@ void SkeletonRenderer::Submit(RenderQueue& queue) {
     queue.AddMesh(*capsule, model, m, GeometryUtility::TransformBounds(capsule->bounds(), model), glowNow);
     ++parts_;
   };
+  const bool topIsBone = root.get() != nullptr;
   WalkBones(Top(), [&](const Transform& bone, const Transform& child) {
     const bool torso = IsTorso(bone.entity().name) && !NameHas(child.entity().name, "leg") &&
                        !NameHas(child.entity().name, "thigh") && !NameHas(child.entity().name, "upleg");
@@ -85,7 +88,7 @@ void SkeletonRenderer::Submit(RenderQueue& queue) {
       queue.AddMesh(*sphere, model, m, GeometryUtility::TransformBounds(sphere->bounds(), model), glowNow);
       ++parts_;
     }
-  });
+  }, topIsBone);
 }
 
 }  // namespace engine
