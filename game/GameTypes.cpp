@@ -7,6 +7,7 @@
 #include "game/core/Splash.h"
 #include "game/core/internetChecker.h"
 #include "game/core/load.h"
+#include "game/player/SimpleCharacterInput.h"
 #include "game/player/ThirdPersonCharacter.h"
 
 namespace game {
@@ -20,6 +21,7 @@ void RegisterGameTypes() {
   RegisterType<GoAwayAtEscapeKey>();
   RegisterType<MainMenu>();
   RegisterType<ThirdPersonCharacter>();
+  RegisterType<SimpleCharacterInput>();
 }
 
 }  // namespace game

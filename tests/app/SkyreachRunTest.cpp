@@ -149,3 +149,30 @@ TEST_F(SkyreachRunTest, ABrokenSceneFileNamesTheFileAndField) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("broken.json: entity 'Hero': field 'layer': unknown layer"), std::string::npos) << r.err;
 }
+
+TEST_F(SkyreachRunTest, HeroWalksThenSprintsAtTheRootSpeedsOfItsAnimations) {
+  const fs::path script = Write("walk.json", R"({ "events": [
+    { "t": 0.5, "axis": "Vertical", "value": 1 },
+    { "t": 5.5, "button": "Sprint", "down": true },
+    { "t": 8.5, "button": "Sprint", "down": false } ] })");
+  auto heroAt = [&](const char* seconds) {
+    RunResult r = Start({"--headless", "--scene", "HeroTest", "--seconds", seconds, "--script", script.string(),
+                         "--prefs", (dir_ / "p.db").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const Json* hero = EntityNamed(r.dump, "Hero");
+    return hero ? *hero : Json();
+  };
+  const Json walked = heroAt("5.5");
+  ASSERT_FALSE(walked.is_null());
+  const double walkZ = walked["position"][2].get<double>();
+  EXPECT_NEAR(walkZ, 25.0, 3.0) << "five seconds at the run clip's 5 m/s";
+  EXPECT_NEAR(walked["position"][1].get<double>(), 0.0, 0.05) << "on the ground";
+  EXPECT_FALSE(walked["animator"]["parameters"]["isSprinting"].get<bool>());
+
+  const Json sprinting = heroAt("7");
+  EXPECT_TRUE(sprinting["animator"]["parameters"]["isSprinting"].get<bool>());
+  EXPECT_NEAR(sprinting["animator"]["parameters"]["Forward"].get<double>(), 2.0, 0.05);
+  const Json after = heroAt("8.5");
+  const double sprintSpeed = (after["position"][2].get<double>() - walkZ) / 3.0;
+  EXPECT_GT(sprintSpeed, 8.0) << "sprint: the 8 m/s clip plus the motor's forward boost";
+}
