@@ -1,6 +1,7 @@
 #include "engine/render/RenderTypes.h"
 
 #include "engine/core/Reflect.h"
+#include "engine/render/BeamEffect.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -25,6 +26,7 @@ void RegisterRenderTypes() {
   RegisterType<ParticleSystem>();
   RegisterType<SkeletonRenderer>();
   RegisterType<RenderEnvironment>();
+  RegisterType<BeamEffect>();
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include "RenderFixture.h"
 #include "engine/core/Log.h"
+#include "engine/render/BeamEffect.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/TrailRenderer.h"
 
@@ -62,6 +63,37 @@ TEST(LineRenderer, DrawsItsPointsWithTheColourGradient) {
   line->SetPositionCount(0);  // a rope with no points disappears
   img = f.Frame();
   EXPECT_TRUE(Near(at({0, 0, 0}), Color::black));
+}
+
+TEST(BeamEffect, ReachesItsMaximumLengthOrStopsWhereTheRayHookHits) {
+  RenderFixture f;
+  ASSERT_TRUE(f.opened);
+  Camera* cam = f.MakeCamera();
+  Entity* e = f.Create("Laser");
+  e->transform().SetPosition({-4, 0, 0});
+  e->transform().LookAt(Vector3{0, 0, 0});
+  auto* beam = e->AddComponent<BeamEffect>();
+  beam->SetMaxLength(6);
+  auto lit = [&](const FrameCapture& img, float x) {
+    const Vector3 s = cam->WorldToScreenPoint({x, 0, 0});
+    const Color c = img.GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    return c.r > 0.5f;
+  };
+  FrameCapture img = f.Frame();
+  EXPECT_FLOAT_EQ(beam->currentLength(), 6);
+  EXPECT_TRUE(lit(img, -3));
+  EXPECT_TRUE(lit(img, 1.5f));
+  EXPECT_FALSE(lit(img, 3));
+  BeamEffect::SetRayHook([](const Ray& ray, float maxDistance, uint32_t, float& hit) {
+    EXPECT_NEAR(ray.direction.x, 1, 1e-4f);
+    hit = 3;
+    return 3 <= maxDistance;
+  });
+  img = f.Frame();
+  BeamEffect::SetRayHook(nullptr);
+  EXPECT_FLOAT_EQ(beam->currentLength(), 3);
+  EXPECT_TRUE(lit(img, -3));
+  EXPECT_FALSE(lit(img, 0));
 }
 
 TEST(TrailRenderer, RecordsPointsAsTheEntityMovesAndForgetsOldOnes) {
