@@ -57,6 +57,15 @@ TEST(Window, ScreenRequestsResizeTheWindowAndTheFrameFollows) {
   EXPECT_EQ(img.width, 300);
   EXPECT_EQ(img.height, 150);
   EXPECT_FALSE(f.render->window()->vsync()) << "vsync is off by default";
+  // Full screen and back: the frame follows the window's size each time.
+  Screen::SetResolution(300, 150, true);
+  EXPECT_TRUE(f.render->window()->fullscreen());
+  img = f.Frame();
+  EXPECT_EQ(img.width, f.render->window()->drawableWidth());
+  f.render->window()->ToggleFullscreen();
+  EXPECT_FALSE(f.render->window()->fullscreen());
+  img = f.Frame();
+  EXPECT_EQ(img.width, f.render->window()->drawableWidth());
 }
 
 TEST(Window, OverlayPassesRunAfterTheSceneAndGuiHooksRunInTheImGuiFrame) {
