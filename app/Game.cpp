@@ -13,7 +13,13 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderSystem.h"
+
+#include <chrono>
+#include <thread>
 
 namespace skyreach {
 
@@ -28,9 +34,20 @@ Game::~Game() {
 
 int Game::Run() {
   if (!Boot()) return 2;
-  RunHeadless();
-  const bool dumped = WriteDump();
-  return dumped ? 0 : 2;
+  if (options_.headless) {
+    RunHeadless();
+  } else if (!RunWindowed()) {
+    return 2;
+  }
+  bool ok = WriteDump();
+  if (!options_.screenshot.empty()) {
+    RenderSystem* rs = RenderSystem::Get();
+    if (!rs || !rs->SaveScreenshot(options_.screenshot)) {
+      Log::Error("--screenshot: no frame was rendered (the headless run draws nothing; run without --headless)");
+      ok = false;
+    }
+  }
+  return ok ? 0 : 2;
 }
 
 bool Game::Boot() {
@@ -109,6 +126,35 @@ void Game::RunHeadless() {
     world_->Frame(options_.frameTime);
     Application::ReapChildren();
   }
+}
+
+bool Game::RunWindowed() {
+  RenderSystem& rs = RenderSystem::Instance();
+  WindowOptions wo;
+  wo.width = Screen::Width();
+  wo.height = Screen::Height();
+  if (!rs.OpenWindow(wo)) {
+    Log::Error("cannot open a window with OpenGL 3.3 (run with --headless, or set SDL_VIDEODRIVER=offscreen)");
+    return false;
+  }
+  Input::SetScreenSize(rs.window()->width(), rs.window()->height());
+  // Frames run in real time, paced to the target frame rate (30 once a scene's game manager sets
+  // it; 60 until then). An explicit --frame-time makes the frames fixed-length (screenshots).
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last = Clock::now();
+  while (!Finished() && !(rs.window() && rs.window()->quitRequested())) {
+    const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+    const auto budget = std::chrono::duration<double>(1.0 / fps);
+    const Clock::time_point now = Clock::now();
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    if (options_.fixedFrameTime) dt = options_.frameTime;
+    world_->Frame(dt);
+    Application::ReapChildren();
+    const auto spent = Clock::now() - now;
+    if (spent < budget) std::this_thread::sleep_for(budget - spent);
+  }
+  return true;
 }
 
 Json Game::Dump() {

@@ -27,6 +27,7 @@ class Game {
  private:
   bool Boot();
   void RunHeadless();
+  bool RunWindowed();
   bool Finished() const;
   bool WriteDump() const;
 

@@ -71,6 +71,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         error = "--frame-time takes seconds in (0, 1]";
         return std::nullopt;
       }
+      o.fixedFrameTime = true;
     } else if (a == "--seed") {
       uint32_t s = 0;
       if (!value(v) || !ParseNumber(v, s)) {

@@ -20,6 +20,7 @@ struct Options {
   std::string network;             // "online" / "offline": override the reachability check
   std::string content;             // content folder (default: the one the build knows)
   float frameTime = 1.0f / 30.0f;  // seconds per headless frame
+  bool fixedFrameTime = false;     // --frame-time given: windowed frames are fixed-length too
   bool help = false;
 };
 

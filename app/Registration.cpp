@@ -5,6 +5,7 @@
 #include "engine/input/InputTypes.h"
 #include "engine/navigation/NavigationTypes.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/render/RenderTypes.h"
 #include "game/GameTypes.h"
 
 namespace skyreach {
@@ -16,6 +17,7 @@ void RegisterAllTypes() {
   engine::RegisterAnimationTypes();
   engine::RegisterNavigationTypes();
   engine::RegisterAudioTypes();
+  engine::RegisterRenderTypes();
   game::RegisterGameTypes();
 }
 
