@@ -3,7 +3,8 @@
 // very start, after scripted and device events of the past frame have been written.
 //
 // This system is the one place that calls Input::BeginFrame. It also owns the SDL device adapter:
-// the window's events reach Input through HandleSdlEvent (or the window listener it installs).
+// it listens to the open window's events (the render system pumps them at the start of the frame,
+// before this system forms the edges); HandleSdlEvent feeds events by hand.
 
 #include <memory>
 
@@ -28,7 +29,10 @@ class InputSystem : public EngineSystem {
   SdlInput& sdl() { return *sdl_; }
 
  private:
+  void AttachToWindow();
   std::unique_ptr<SdlInput> sdl_;
+  void* window_ = nullptr;  // the Window listened to
+  int listener_ = 0;
 };
 
 }  // namespace engine

@@ -25,11 +25,13 @@ class AudioSourceTest : public ::testing::Test {
     source = e->AddComponent<AudioSource>();
   }
   void TearDown() override {
+    fixture.reset();  // the world goes first, so lifting the null device opens nothing
     AudioSystem::SetNullDevice(false);
     AudioListener::volume = 1;
     AudioListener::pause = false;
   }
-  test::SceneFixture f;
+  std::unique_ptr<test::SceneFixture> fixture = std::make_unique<test::SceneFixture>();
+  test::SceneFixture& f = *fixture;
   AudioSource* source = nullptr;
 };
 

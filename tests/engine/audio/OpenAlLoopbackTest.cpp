@@ -28,7 +28,10 @@ class OpenAlLoopbackTest : public ::testing::Test {
     source->clip = AssetRef<AudioClip>("loopback-tone", tone);
     source->loop = true;
   }
-  void TearDown() override { AudioSystem::SetLoopbackDevice(false); }
+  void TearDown() override {
+    fixture.reset();
+    AudioSystem::SetLoopbackDevice(false);
+  }
 
   /// Lets gain changes settle (OpenAL fades them over a few milliseconds), then mixes.
   std::vector<float> Mix() {
@@ -37,7 +40,8 @@ class OpenAlLoopbackTest : public ::testing::Test {
     return AudioSystem::Get().RenderSamples(4096);
   }
 
-  test::SceneFixture f;
+  std::unique_ptr<test::SceneFixture> fixture = std::make_unique<test::SceneFixture>();
+  test::SceneFixture& f = *fixture;
   std::shared_ptr<AudioClip> tone;
   AudioSource* source = nullptr;
 };
