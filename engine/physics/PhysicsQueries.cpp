@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsQueries.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <map>
 
@@ -180,6 +182,7 @@ bool PhysicsQueries::RayClosest(PhysicsWorld& world, const Vector3& origin, cons
   const Vector3 end = origin + dir * length;
   ClosestRay cb;
   cb.filter = &filter;
+  cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact points on convex shapes
   world.impl().world->rayTest(ToBt(origin), ToBt(end), cb);
   if (!cb.collider) return false;
   Vector3 n = FromBt(cb.normal).normalized();
@@ -194,6 +197,7 @@ std::vector<RaycastHit> PhysicsQueries::RayAll(PhysicsWorld& world, const Vector
   if (length < 0) return out;
   AllRays cb;
   cb.filter = &filter;
+  cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   world.impl().world->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
   for (auto& [c, h] : cb.hits) {
     RaycastHit hit;

@@ -18,10 +18,11 @@ constexpr int kIterations = 8;
 constexpr float kSlipSpeedFloor = 1.0f;   // m/s: slip ratios use at least this speed
 constexpr float kStopBias = 0.2f;         // share of a bottom-out penetration removed per step
 constexpr float kMaxStopSpeed = 2.0f;     // m/s
+constexpr float kSlideSpeed = 0.05f;      // m/s of contact speed left after solving = sliding
 
 struct Contact {
   WheelCollider* wheel = nullptr;
-  btVector3 point, normal, up, forward, side;
+  btVector3 point, normal, up, forward, side;  // up: the suspension axis
   btVector3 rc, ra;        // contact and force-application points relative to the centre of mass
   btRigidBody* ground = nullptr;
   Collider* collider = nullptr;  // the ground collider
@@ -32,6 +33,7 @@ struct Contact {
   float gripForward = 0, gripSide = 0;  // friction coefficients (stiffness included)
   float jn = 0, jf = 0, js = 0, jb = 0; // accumulated impulses: hard stop, forward, side, brake
   float forwardSlip = 0, sidewaysSlip = 0;
+  float rollingSpeed = 0;  // |forward contact speed| before solving, m/s
 };
 
 struct BodyState {
@@ -187,19 +189,21 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
     w->compression_ = Mathf::Clamp01(compression);
     c.penetration = Mathf::Max(radius - hit.distance, 0.0f);
 
-    // Suspension: preload for the sprung mass, spring about the target, damper on the speed.
-    const btVector3 vp = st.PointVelocity(c.rc) - GroundVelocity(c.ground, c.point);
+    // Suspension: preload for the sprung mass, spring about the target, damper on the speed the
+    // suspension moves at now (the step's gravity is not a compression yet). The force acts
+    // along the ground normal: a pitched body on flat ground is not pushed along it.
+    const btVector3 vp = body->getVelocityInLocalPoint(c.rc) - GroundVelocity(c.ground, c.point);
     const float compressionSpeed = -vp.dot(c.up);
     const float preload = sprung[i] * Mathf::Max(-gravity.dot(c.up), 0.0f);
     const float spring = w->suspensionSpring.spring * (w->compression_ - w->suspensionSpring.targetPosition) * travel;
     float damper = w->suspensionSpring.damper * compressionSpeed;
     if (dynamic) {
-      const float limit = st.EffectiveMass(c.ra, c.up) * Mathf::Abs(compressionSpeed) / dt;
+      const float limit = st.EffectiveMass(c.ra, c.normal) * Mathf::Abs(compressionSpeed) / dt;
       damper = Mathf::Clamp(damper, -limit, limit);
     }
     const float force = Mathf::Max(preload + spring + damper, 0.0f);
     c.springImpulse = force * dt;
-    if (dynamic) st.Apply(c.up * c.springImpulse, c.ra);
+    if (dynamic) st.Apply(c.normal * c.springImpulse, c.ra);
 
     // Rolling and sideways directions in the ground plane.
     const Vector3 heading = t.rotation() * (Quaternion::AngleAxis(w->steerAngle, Vector3::up) * Vector3::forward);
@@ -219,6 +223,7 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
     const btVector3 vp = st.PointVelocity(c.rc) - GroundVelocity(c.ground, c.point);
     const float vLong = vp.dot(c.forward), vLat = vp.dot(c.side);
     const float denom = Mathf::Max(Mathf::Abs(vLong), kSlipSpeedFloor);
+    c.rollingSpeed = Mathf::Abs(vLong);
     c.forwardSlip = (vLong - w->spin_ * radius) / denom;
     c.sidewaysSlip = vLat / denom;
     c.gripForward = w->forwardFriction.GripAt(c.forwardSlip);
@@ -246,41 +251,97 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
         }
         const float load = c.springImpulse + c.jn;
         const float maxForward = c.gripForward * load, maxSide = c.gripSide * load;
-        // Brake: holds the spin within the brake torque.
         const float maxBrake = Mathf::Max(w->brakeTorque, 0.0f) * dt;
-        const float jb = Mathf::Clamp(c.jb - w->spin_ * c.inertia, -maxBrake, maxBrake);
-        w->spin_ += (jb - c.jb) / c.inertia;
-        c.jb = jb;
-        // Sideways friction.
-        btVector3 vp = st.PointVelocity(c.rc) - GroundVelocity(c.ground, c.point);
-        float js = Mathf::Clamp(c.js - vp.dot(c.side) * c.massSide, -maxSide, maxSide);
-        // Forward friction couples the chassis with the wheel's spin.
-        const float slipSpeed = vp.dot(c.forward) - w->spin_ * radius;
-        const float k = c.invMassForward + radius * radius / c.inertia;
-        float jf = k > 0 ? Mathf::Clamp(c.jf - slipSpeed / k, -maxForward, maxForward) : 0.0f;
-        // Friction ellipse: the two directions share the grip.
-        if (maxForward > 0 && maxSide > 0) {
-          const float e = (jf / maxForward) * (jf / maxForward) + (js / maxSide) * (js / maxSide);
-          if (e > 1.0f) {
-            const float s = 1.0f / std::sqrt(e);
-            jf *= s;
-            js *= s;
+        const btVector3 vp = st.PointVelocity(c.rc) - GroundVelocity(c.ground, c.point);
+        const float vLong = vp.dot(c.forward);
+        // Sideways friction drives the sideways contact speed to zero within the grip. While
+        // rolling the tyre is compliant like a real one (slip in proportion to the force, the
+        // extremum slip at the peak grip), so wheels that cannot all roll exactly (parallel
+        // steering, a bent axle) do not fight each other; at a standstill it holds rigidly.
+        const float peakSide = w->sidewaysFriction.extremumValue * Mathf::Max(w->sidewaysFriction.stiffness, 0.0f) * load;
+        const float compliance = peakSide > 0 ? w->sidewaysFriction.extremumSlip * c.rollingSpeed / peakSide : 0.0f;
+        const float invSide = c.massSide > 0 ? 1.0f / c.massSide : 0.0f;
+        const float lateral = vp.dot(c.side) + compliance * c.js;
+        float js = invSide + compliance > 0 ? Mathf::Clamp(c.js - lateral / (invSide + compliance), -maxSide, maxSide) : 0.0f;
+        auto withinEllipse = [&](float jf, float jsv) {
+          const float ef = maxForward > 0 ? jf / maxForward : (jf == 0 ? 0.0f : 2.0f);
+          const float es = maxSide > 0 ? jsv / maxSide : (jsv == 0 ? 0.0f : 2.0f);
+          return ef * ef + es * es <= 1.0f + 1e-4f;
+        };
+        // Forward friction and brake together. First try the wheel held by its brake: the
+        // chassis stops along the wheel and the brake absorbs the wheel's spin and the
+        // ground's torque. (Solving them one after the other would let the light wheel soak up
+        // most of each impulse and the braked car would creep.)
+        bool held = false;
+        float jf = c.jf;
+        if (maxBrake > 0 && c.invMassForward > 0) {
+          // Grip left along the wheel once the sideways friction has its share.
+          const float sideShare = maxSide > 0 ? Mathf::Min(Mathf::Abs(js) / maxSide, 1.0f) : 1.0f;
+          const float forwardLimit = maxForward * std::sqrt(Mathf::Max(1.0f - sideShare * sideShare, 0.0f));
+          const float target = Mathf::Clamp(c.jf - vLong / c.invMassForward, -forwardLimit, forwardLimit);
+          const float dB = (target - c.jf) * radius - w->spin_ * c.inertia;
+          if (Mathf::Abs(c.jb + dB) <= maxBrake) {  // locked: gripping, or sliding at the limit
+            jf = target;
+            c.jb += dB;
+            w->spin_ = 0.0f;
+            held = true;
           }
+        }
+        if (!held) {
+          // The brake slips (or there is none): it slows the spin as far as it can, then the
+          // tyre couples the chassis with the spinning wheel.
+          const float jb = Mathf::Clamp(c.jb - w->spin_ * c.inertia, -maxBrake, maxBrake);
+          w->spin_ += (jb - c.jb) / c.inertia;
+          c.jb = jb;
+          const float slipSpeed = vLong - w->spin_ * radius;
+          const float k = c.invMassForward + radius * radius / c.inertia;
+          jf = k > 0 ? Mathf::Clamp(c.jf - slipSpeed / k, -maxForward, maxForward) : 0.0f;
+          // Friction ellipse: the two directions share the grip.
+          if (!withinEllipse(jf, js) && maxForward > 0 && maxSide > 0) {
+            const float e = (jf / maxForward) * (jf / maxForward) + (js / maxSide) * (js / maxSide);
+            const float scale = 1.0f / std::sqrt(e);
+            jf *= scale;
+            js *= scale;
+          }
+          w->spin_ -= (jf - c.jf) * radius / c.inertia;
         }
         st.Apply(c.side * (js - c.js), c.ra);
         st.Apply(c.forward * (jf - c.jf), c.ra);
-        w->spin_ -= (jf - c.jf) * radius / c.inertia;
         c.js = js;
         c.jf = jf;
       }
     }
   }
 
+  // Reported slip: while the tyre grips, the share of the peak grip in use mapped onto the rising
+  // part of the curve (as a real tyre would have to slip to carry that force); once it slides,
+  // the sliding itself.
+  for (Contact& c : contacts) {
+    if (!dynamic) continue;
+    WheelCollider* w = c.wheel;
+    const float radius = Mathf::Max(w->radius, 0.01f);
+    const float load = c.springImpulse + c.jn;
+    const btVector3 vp = st.PointVelocity(c.rc) - GroundVelocity(c.ground, c.point);
+    const float vLong = vp.dot(c.forward), vLat = vp.dot(c.side);
+    const float denom = Mathf::Max(Mathf::Abs(vLong), kSlipSpeedFloor);
+    const float slide = vLong - w->spin_ * radius;
+    const float peakForward = w->forwardFriction.extremumValue * Mathf::Max(w->forwardFriction.stiffness, 0.0f) * load;
+    const float peakSide = w->sidewaysFriction.extremumValue * Mathf::Max(w->sidewaysFriction.stiffness, 0.0f) * load;
+    auto report = [](float impulse, float peak, float extremumSlip, float speed, float denom) {
+      const float used = peak > 0 ? -impulse / peak * extremumSlip : 0.0f;
+      const float sliding = speed / denom;
+      if (Mathf::Abs(speed) > kSlideSpeed && Mathf::Abs(sliding) > Mathf::Abs(used)) return sliding;
+      return used;
+    };
+    c.forwardSlip = report(c.jf, peakForward, w->forwardFriction.extremumSlip, slide, denom);
+    c.sidewaysSlip = report(c.js, peakSide, w->sidewaysFriction.extremumSlip, vLat, denom);
+  }
+
   // Forces on the chassis (and the ground body), and what the wheels report.
   for (Contact& c : contacts) {
     WheelCollider* w = c.wheel;
     if (dynamic) {
-      const btVector3 atApp = c.up * c.springImpulse + c.side * c.js + c.forward * c.jf;
+      const btVector3 atApp = c.normal * c.springImpulse + c.side * c.js + c.forward * c.jf;
       body->applyForce(atApp / dt, c.ra);
       body->applyForce(c.normal * (c.jn / dt), c.rc);
       if (c.ground) {
