@@ -6,6 +6,7 @@
 #include "engine/navigation/NavigationTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/ui/UITypes.h"
 #include "game/GameTypes.h"
 
 namespace skyreach {
@@ -18,6 +19,7 @@ void RegisterAllTypes() {
   engine::RegisterNavigationTypes();
   engine::RegisterAudioTypes();
   engine::RegisterRenderTypes();
+  engine::RegisterUITypes();
   game::RegisterGameTypes();
 }
 

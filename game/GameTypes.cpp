@@ -1,13 +1,16 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/Reflect.h"
+#include "game/core/GameManager.h"
 #include "game/core/GoAwayAtEscapeKey.h"
 #include "game/core/MainMenu.h"
+#include "game/core/PlaceAtMarker.h"
 #include "game/core/PlayerPrefsManager.h"
 #include "game/core/Splash.h"
 #include "game/core/internetChecker.h"
 #include "game/core/load.h"
 #include "game/player/SimpleCharacterInput.h"
+#include "game/player/SimpleFollowCamera.h"
 #include "game/player/ThirdPersonCharacter.h"
 
 namespace game {
@@ -15,6 +18,7 @@ namespace game {
 void RegisterGameTypes() {
   using engine::RegisterType;
   RegisterType<PlayerPrefsManager>();
+  RegisterType<GameManager>();
   RegisterType<Splash>();
   RegisterType<internetChecker>();
   RegisterType<load>();
@@ -22,6 +26,8 @@ void RegisterGameTypes() {
   RegisterType<MainMenu>();
   RegisterType<ThirdPersonCharacter>();
   RegisterType<SimpleCharacterInput>();
+  RegisterType<SimpleFollowCamera>();
+  RegisterType<PlaceAtMarker>();
 }
 
 }  // namespace game

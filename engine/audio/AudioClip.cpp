@@ -113,7 +113,11 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path, std::stri
 
 std::shared_ptr<AudioClip> AudioClip::LoadAsset(const std::string& name) {
   if (auto clip = FindSynthesized(name)) return clip;
-  const std::string path = ContentPath("sounds/" + name + ".wav");
+  // Hand-made sounds in content/sounds/, the synthesized set in content/generated/sounds/.
+  // Names are plain names: no path parts, so a setting cannot point outside the folders.
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return nullptr;
+  std::string path = ContentPath("sounds/" + name + ".wav");
+  if (!std::filesystem::exists(path)) path = ContentPath("generated/sounds/" + name + ".wav");
   if (!std::filesystem::exists(path)) return nullptr;  // the asset loader logs "asset not found"
   std::string error;
   auto clip = LoadWav(path, &error);

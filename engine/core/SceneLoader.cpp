@@ -192,12 +192,33 @@ void SceneLoader::Discard(Prepared& prepared) {
 SceneLoader::Prepared SceneLoader::PrepareScene(const Json& doc, Scene& scene, const std::string& file) {
   if (!doc.is_object()) throw SceneError(file + ": expected an object with \"entities\"");
   for (auto it = doc.begin(); it != doc.end(); ++it)
-    if (it.key() != "entities" && it.key() != "name" && it.key() != "comment")
+    if (it.key() != "entities" && it.key() != "name" && it.key() != "comment" && it.key() != "include")
       throw SceneError(file + ": field '" + it.key() + "': no such field");
   if (!doc.contains("entities") || !doc["entities"].is_array()) throw SceneError(file + ": field 'entities': expected a list");
   Prepared out;
   LoadContext ctx(file);
   try {
+    // Included files (content-relative paths, e.g. generated geometry) come first, each with its
+    // own ids; then this file's entities.
+    if (doc.contains("include")) {
+      const Json& inc = doc["include"];
+      if (!inc.is_array()) throw SceneError(file + ": field 'include': expected a list of content paths");
+      for (const Json& p : inc) {
+        if (!p.is_string() || p.get<std::string>().find("..") != std::string::npos)
+          throw SceneError(file + ": field 'include': expected content-relative paths, got " + p.dump());
+        const std::string path = ContentPath(p.get<std::string>());
+        const Json sub = ReadJsonFile(path);
+        if (!sub.is_object() || !sub.contains("entities") || !sub["entities"].is_array())
+          throw SceneError(path + ": field 'entities': expected a list");
+        LoadContext subCtx(path);
+        try {
+          BuildEntities(sub["entities"], scene, nullptr, subCtx, out, path);
+          for (auto& fix : subCtx.fixups) fix();
+        } catch (const FieldError& err) {
+          throw SceneError(path + ": " + err.what());
+        }
+      }
+    }
     BuildEntities(doc["entities"], scene, nullptr, ctx, out, file);
     for (auto& fix : ctx.fixups) fix();
   } catch (const FieldError& err) {

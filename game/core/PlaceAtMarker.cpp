@@ -1,0 +1,23 @@
+#include "game/core/PlaceAtMarker.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace game {
+
+using namespace engine;
+
+void PlaceAtMarker::Reflect(TypeBuilder<PlaceAtMarker>& t) {
+  t.field("marker", &PlaceAtMarker::marker).field("heightOffset", &PlaceAtMarker::heightOffset);
+}
+
+void PlaceAtMarker::Awake() {
+  Entity* m = World::Current().Find(marker);
+  if (!m) {
+    Log::Warning("PlaceAtMarker on '" + entity().name + "': no marker named '" + marker + "'");
+    return;
+  }
+  transform().SetPositionAndRotation(m->transform().position() + Vector3::up * heightOffset, m->transform().rotation());
+}
+
+}  // namespace game
