@@ -10,8 +10,8 @@
 
 namespace engine {
 namespace {
-const std::set<std::string> kEntityKeys = {"id", "name", "tag", "layer", "active", "transform", "components", "children", "template", "overrides"};
-const std::set<std::string> kComponentKeys = {"type", "enabled", "fields"};
+const std::set<std::string> kEntityKeys = {"comment", "id", "name", "tag", "layer", "active", "transform", "components", "children", "template", "overrides"};
+const std::set<std::string> kComponentKeys = {"comment", "type", "enabled", "fields"};
 const std::set<std::string> kTransformKeys = {"position", "rotation", "scale"};
 
 std::string EntityLabel(const Json& ej, size_t index) {
