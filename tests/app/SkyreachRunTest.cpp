@@ -176,3 +176,29 @@ TEST_F(SkyreachRunTest, HeroWalksThenSprintsAtTheRootSpeedsOfItsAnimations) {
   const double sprintSpeed = (after["position"][2].get<double>() - walkZ) / 3.0;
   EXPECT_GT(sprintSpeed, 8.0) << "sprint: the 8 m/s clip plus the motor's forward boost";
 }
+
+TEST_F(SkyreachRunTest, SplashThenMenuThenPlayLoadsTheCityWithTheHeroOnTheStreet) {
+  // The menu's play button sits at the screen centre, 10 px up (bottom-left origin, 960 x 540).
+  const fs::path script = Write("flow.json", R"({ "events": [
+    { "t": 3.0, "pointer": "down", "id": 0, "x": 480, "y": 280 },
+    { "t": 3.1, "pointer": "up", "id": 0, "x": 480, "y": 280 } ] })");
+  RunResult r = Start({"--headless", "--seconds", "6", "--network", "online", "--script", script.string(), "--prefs",
+                       (dir_ / "fresh.db").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.dump["activeScene"]["name"], "City");
+  const Json* hero = EntityNamed(r.dump, "Hero");
+  ASSERT_TRUE(hero);
+  EXPECT_NEAR((*hero)["position"][1].get<double>(), 0.15, 0.1) << "standing on the pavement";
+  EXPECT_EQ(r.dump["settings"]["FirstRun"], 1);
+  EXPECT_EQ(r.dump["settings"]["audio"], 1) << "a fresh install starts with audio on";
+  int ads = 0;
+  for (const Json& line : r.dump["log"]) ads += line["text"] == "ad request: interstitial";
+  EXPECT_EQ(ads, 1) << "one interstitial for the one load";
+}
+
+TEST_F(SkyreachRunTest, OfflineTheSplashKeepsItsAlertAndNeverLeaves) {
+  RunResult r = Start({"--headless", "--seconds", "4", "--network", "offline", "--prefs", (dir_ / "p.db").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.dump["activeScene"]["name"], "Splash");
+  EXPECT_EQ((*EntityNamed(r.dump, "Alert"))["activeSelf"], true);
+}
