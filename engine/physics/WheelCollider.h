@@ -22,7 +22,7 @@ class WheelCollider : public Collider {
   float mass = 20.0f;                  // kg, > 0: spin inertia = ½·mass·radius²
   float wheelDampingRate = 0.25f;      // N·m·s: spin damping torque per rad/s
   float suspensionDistance = 0.3f;     // metres of travel below `center`, ≥ 0
-  float forceAppPointDistance = 0.0f;  // metres above the contact point where forces act (less roll)
+  float forceAppPointDistance = 0.0f;  // metres along the wheel's up axis above the centre-of-mass height where tyre forces act
   JointSpring suspensionSpring;        // spring 35000 N/m, damper 4500 N·s/m, targetPosition 0.5
   WheelFrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
   WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};

@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kIterations = 8;
 constexpr float kSlipSpeedFloor = 1.0f;   // m/s: slip ratios use at least this speed
-constexpr float kStopBias = 0.2f;         // share of a bottom-out penetration removed per step
-constexpr float kMaxStopSpeed = 2.0f;     // m/s
+constexpr float kStopBias = 0.1f;         // share of a bottom-out penetration removed per step
+constexpr float kMaxStopSpeed = 0.5f;     // m/s
 constexpr float kSlideSpeed = 0.05f;      // m/s of contact speed left after solving = sliding
 
 struct Contact {
@@ -34,6 +34,7 @@ struct Contact {
   float jn = 0, jf = 0, js = 0, jb = 0; // accumulated impulses: hard stop, forward, side, brake
   float forwardSlip = 0, sidewaysSlip = 0;
   float rollingSpeed = 0;  // |forward contact speed| before solving, m/s
+  float gripLoad = 0;      // N·s of load the tyre grips with
 };
 
 struct BodyState {
@@ -180,7 +181,10 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
     c.normal = ToBt(hit.normal);
     c.up = ToBt(up);
     c.rc = c.point - com;
-    c.ra = c.rc + c.up * w->forceAppPointDistance;
+    // Tyre forces act at the height of the centre of mass (plus forceAppPointDistance): grip
+    // turns the body about its up axis but does not roll or pitch it, so even the stiff city
+    // tyres (grip coefficients of 3 and more) cannot trip a car over.
+    c.ra = c.rc - c.up * c.rc.dot(c.up) + c.up * w->forceAppPointDistance;
     if (hit.rigidbody && hit.rigidbody != &rb) {
       btRigidBody* g = BulletBody(*hit.rigidbody);
       if (g && g->getInvMass() > 0) c.ground = g;
@@ -203,6 +207,10 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
     }
     const float force = Mathf::Max(preload + spring + damper, 0.0f);
     c.springImpulse = force * dt;
+    // The tyre grips with the spring's load, at most four times the wheel's share of the weight:
+    // a bump-stop knock or a damper spike is not a reason for a sudden wall of grip.
+    const float weight = sprung[i] * gravity.length();
+    c.gripLoad = weight > 0 ? Mathf::Min(c.springImpulse, 4.0f * weight * dt) : c.springImpulse;
     if (dynamic) st.Apply(c.normal * c.springImpulse, c.ra);
 
     // Rolling and sideways directions in the ground plane.
@@ -249,7 +257,7 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
           st.Apply(c.normal * (jn - c.jn), c.rc);
           c.jn = jn;
         }
-        const float load = c.springImpulse + c.jn;
+        const float load = c.gripLoad;
         const float maxForward = c.gripForward * load, maxSide = c.gripSide * load;
         const float maxBrake = Mathf::Max(w->brakeTorque, 0.0f) * dt;
         const btVector3 vp = st.PointVelocity(c.rc) - GroundVelocity(c.ground, c.point);
@@ -320,16 +328,16 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
     if (!dynamic) continue;
     WheelCollider* w = c.wheel;
     const float radius = Mathf::Max(w->radius, 0.01f);
-    const float load = c.springImpulse + c.jn;
+    const float load = c.gripLoad;
     const btVector3 vp = st.PointVelocity(c.rc) - GroundVelocity(c.ground, c.point);
     const float vLong = vp.dot(c.forward), vLat = vp.dot(c.side);
     const float denom = Mathf::Max(Mathf::Abs(vLong), kSlipSpeedFloor);
     const float slide = vLong - w->spin_ * radius;
     const float peakForward = w->forwardFriction.extremumValue * Mathf::Max(w->forwardFriction.stiffness, 0.0f) * load;
     const float peakSide = w->sidewaysFriction.extremumValue * Mathf::Max(w->sidewaysFriction.stiffness, 0.0f) * load;
-    auto report = [](float impulse, float peak, float extremumSlip, float speed, float denom) {
+    auto report = [](float impulse, float peak, float extremumSlip, float speed, float floorSpeed) {
       const float used = peak > 0 ? -impulse / peak * extremumSlip : 0.0f;
-      const float sliding = speed / denom;
+      const float sliding = speed / floorSpeed;
       if (Mathf::Abs(speed) > kSlideSpeed && Mathf::Abs(sliding) > Mathf::Abs(used)) return sliding;
       return used;
     };

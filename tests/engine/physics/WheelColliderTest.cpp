@@ -183,3 +183,75 @@ TEST(WheelFrictionCurve, RisesToTheExtremumThenMovesToTheAsymptote) {
   EXPECT_FLOAT_EQ(c.GripAt(0.1f), 2.0f);  // static grip at the peak, times stiffness
   EXPECT_FLOAT_EQ(c.GripAt(5.0f), 1.0f);
 }
+
+TEST(WheelCollider, VehicleStyleCurvesDriveDriftAndStayUpright) {
+  // The city cars' settings: stiff rising curves (asymptote values in the thousands), stiffness
+  // rewritten every step, the sideways extremum read back and rescaled, a low centre of mass,
+  // heavy wheels and large torques. The car must accelerate, drift under the hand brake and
+  // neither flip nor blow up.
+  SceneFixture f;
+  MakeGround(f);
+  MakeStaticBox(f, "Far", {0, -0.5f, 150}, {300, 1, 200});  // more road ahead
+  TestCar car = MakeCar(f, {0, 1.0f, -40});
+  car.body->mass = 1200;
+  for (auto* w : car.wheels) {
+    // The body's origin sits at the wheel centres, as the city car templates have it.
+    Vector3 p = w->transform().localPosition();
+    w->transform().SetLocalPosition({p.x, 0.0f, p.z});
+    w->radius = 0.4f;
+    w->mass = 1000;
+    w->suspensionDistance = 0.2f;
+    w->suspensionSpring.spring = 25000;
+    w->suspensionSpring.damper = 1500;
+    w->forwardFriction.asymptoteValue = 5000;
+    w->forwardFriction.extremumSlip = 2;
+    w->forwardFriction.asymptoteSlip = 20;
+    w->sidewaysFriction.asymptoteValue = 7500;
+    w->sidewaysFriction.asymptoteSlip = 2;
+  }
+  float slip = 1.5f, steer = 0;
+  bool handBrake = false;
+  float maxRearSlip = 0, minUp = 1, maxSpin = 0;
+  auto step = [&](float throttle) {
+    car.body->SetCenterOfMass({0, -0.8f, 0});
+    const float speed = car.body->velocity().magnitude() * 2.7f;
+    for (int i = 0; i < 4; ++i) {
+      WheelCollider* w = car.wheels[i];
+      const bool rear = i >= 2;
+      if (handBrake && rear) {
+        slip = Mathf::Lerp(slip, 5, throttle * 0.01f);
+        w->brakeTorque = 8000;
+      } else {
+        slip = Mathf::Lerp(slip, 1.5f, 0.02f);
+        w->brakeTorque = 0;
+      }
+      w->forwardFriction.stiffness = 2.0f / slip;
+      w->sidewaysFriction.stiffness = 2.0f / slip;
+      w->sidewaysFriction.extremumSlip = Mathf::Abs(steer) + 0.3f;
+      w->sidewaysFriction.extremumValue = Mathf::Clamp(w->sidewaysFriction.extremumValue * speed / 50, 1.0f, 3.0f);
+      w->motorTorque = (handBrake && rear) ? 0 : 120 * 4.5f * throttle + 0.9f * w->motorTorque;
+      if (i < 2) w->steerAngle = steer * 25 / Mathf::Clamp(speed / 25, 1.0f, 25.0f);
+      WheelHit hit;
+      if (rear && w->GetGroundHit(hit)) maxRearSlip = std::max(maxRearSlip, std::abs(hit.sidewaysSlip));
+    }
+    f.Step(1, 0.02f);
+    const Vector3 v = car.body->velocity();
+    ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    minUp = std::min(minUp, car.body->transform().up().y);
+    maxSpin = std::max(maxSpin, car.body->angularVelocity().magnitude());
+  };
+  for (int i = 0; i < 150; ++i) step(1.0f);  // 3 s flat out
+  const float cruise = car.body->velocity().magnitude();
+  EXPECT_GT(cruise, 10.0f);
+  EXPECT_LT(cruise, 50.0f);
+  EXPECT_LT(maxRearSlip, 0.5f);  // straight on: no skids
+  steer = 1;
+  handBrake = true;
+  for (int i = 0; i < 60; ++i) step(1.0f);  // hand-brake turn
+  EXPECT_GT(maxRearSlip, 0.5f);             // the rear slides: skid marks and smoke
+  steer = 0;
+  handBrake = false;
+  for (int i = 0; i < 150; ++i) step(0.0f);
+  EXPECT_GT(minUp, 0.98f);   // never rolled over or hopped
+  EXPECT_LT(maxSpin, 3.0f);  // rad/s: no explosion
+}
