@@ -294,3 +294,39 @@ TEST(Rigidbody, DumpAddsVelocities) {
   EXPECT_FLOAT_EQ(j["velocity"][1].get<float>(), 2.0f);
   EXPECT_TRUE(j.contains("angularVelocity"));
 }
+
+TEST(Rigidbody, ABodyAddedAfterItsCollidersClaimsThemAndRemovingItLeavesThemStatic) {
+  SceneFixture f;
+  MakeGround(f);
+  Entity* root = f.Create("Crate");
+  root->transform().SetPosition({0, 3, 0});
+  Entity* lid = f.Create("Lid");
+  lid->transform().SetParent(&root->transform(), false);
+  auto* box = lid->AddComponent<BoxCollider>();
+  f.Step();
+  EXPECT_EQ(box->attachedRigidbody(), nullptr);  // static so far
+  auto* rb = root->AddComponent<Rigidbody>();
+  EXPECT_EQ(box->attachedRigidbody(), rb);
+  f.StepSeconds(2);
+  EXPECT_NEAR(root->transform().position().y, 0.5f, 0.03f);
+  f.world.Destroy(rb);
+  f.Step();
+  EXPECT_EQ(box->attachedRigidbody(), nullptr);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down, hit));
+  EXPECT_EQ(hit.collider, box);
+  EXPECT_EQ(hit.rigidbody, nullptr);
+}
+
+TEST(Rigidbody, DeactivatingTheEntityKeepsTheVelocityForTheNextActivation) {
+  SceneFixture f;
+  Rigidbody* rb = FloatingBody(f);
+  rb->SetVelocity({0, 0, 4});
+  OneStep(f);
+  rb->entity().SetActive(false);
+  OneStep(f);
+  EXPECT_FALSE(rb->registered());
+  rb->entity().SetActive(true);
+  OneStep(f);
+  EXPECT_NEAR(rb->velocity().z, 4.0f, 1e-3f);
+}
