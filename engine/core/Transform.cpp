@@ -75,18 +75,11 @@ void Transform::SetRotation(const Quaternion& q) {
   MarkDirty(true);
 }
 
-void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  if (parent_) {
-    localPosition_ = parent_->InverseTransformPoint(p);
-    localRotation_ = (parent_->rotation().Inverse() * q).normalized();
-  } else {
-    localPosition_ = p;
-    localRotation_ = q.normalized();
-  }
-  MarkDirty(true);
-}
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) { SetWorldPose(p, q, true); }
 
-void Transform::SetWorldPoseFromSimulation(const Vector3& p, const Quaternion& q) {
+void Transform::SetWorldPoseFromSimulation(const Vector3& p, const Quaternion& q) { SetWorldPose(p, q, false); }
+
+void Transform::SetWorldPose(const Vector3& p, const Quaternion& q, bool bumpStamp) {
   if (parent_) {
     localPosition_ = parent_->InverseTransformPoint(p);
     localRotation_ = (parent_->rotation().Inverse() * q).normalized();
@@ -94,7 +87,7 @@ void Transform::SetWorldPoseFromSimulation(const Vector3& p, const Quaternion& q
     localPosition_ = p;
     localRotation_ = q.normalized();
   }
-  MarkDirty(false);
+  MarkDirty(bumpStamp);
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {

@@ -100,6 +100,7 @@ class Transform {
   friend class Entity;
   friend class Scene;
   friend class World;
+  void SetWorldPose(const Vector3& p, const Quaternion& q, bool bumpStamp);
   void MarkDirty(bool bumpStamp);
   void MarkDirtyFrom(uint64_t stamp, bool bumpStamp);
   void UpdateWorld() const;
