@@ -18,7 +18,7 @@ struct Collision {
   Collider* collider = nullptr;     // the other collider
   Rigidbody* rigidbody = nullptr;   // the other collider's attached body, or null
   Transform* transform = nullptr;   // the other body's transform, else the other collider's
-  Entity* entity = nullptr;         // the entity of `transform`
+  Entity* entity = nullptr;         // the other collider's own entity (its tag is the one to test)
   std::vector<ContactPoint> contacts;  // empty on exit
   /// Velocity of the other side relative to this one at the first contact point, taken before
   /// the step resolved the impact (m/s). Its magnitude is the impact speed.

@@ -760,7 +760,7 @@ void PhysicsWorld::FollowBody(Rigidbody& rb) {
   for (Collider* c : rb.triggers_) {
     if (!c->object_) continue;
     c->object_->setWorldTransform(ToBt(c->worldCenter(), c->worldRotation()));
-    c->object_->forceActivationState(rb.IsSleeping() ? ISLAND_SLEEPING : ACTIVE_TAG);
+    c->object_->forceActivationState(rb.body_->getActivationState() == ISLAND_SLEEPING ? ISLAND_SLEEPING : ACTIVE_TAG);
     impl_->world->updateSingleAabb(c->object_.get());
   }
 }
@@ -1040,7 +1040,7 @@ void DeliverSide(EventKind kind, bool trigger, Collider& self, Collider& other, 
     collision.collider = &other;
     collision.rigidbody = orb;
     collision.transform = orb ? &orb->transform() : &other.transform();
-    collision.entity = &collision.transform->entity();
+    collision.entity = &other.entity();
     if (kind != EventKind::Exit) {
       collision.contacts = pair.contacts;
       for (ContactPoint& cp : collision.contacts) {

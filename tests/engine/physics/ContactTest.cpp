@@ -210,8 +210,7 @@ TEST(Contact, DisabledComponentsStillReceiveButInactiveEntitiesDoNot) {
   EXPECT_EQ(s.volumeProbe->triggerExit, 0);
 }
 
-TEST(Contact, CallbacksMayDestroyDeactivateOrStopDuringDelivery) {
-  {
+TEST(Contact, AnEntityDestroyedByAnEarlierCallbackGetsNothingMore) {
   SceneFixture f;
   TriggerScene s = MakeTriggerScene(f, 0.0f);
   s.ball->transform().SetPosition({0, 0, 10});
@@ -220,28 +219,29 @@ TEST(Contact, CallbacksMayDestroyDeactivateOrStopDuringDelivery) {
   EXPECT_EQ(s.volumeProbe->triggerEnter, 1);
   EXPECT_EQ(s.ballProbe->triggerEnter, 0);  // destroyed earlier in the same delivery
   EXPECT_EQ(World::Current().Find("Ball"), nullptr);
-  }
-  {
-  SceneFixture g;
-  TriggerScene t = MakeTriggerScene(g, 0.0f);
-  t.ball->transform().SetPosition({0, 0, 10});
-  t.volumeProbe->deactivateSelfOnEnter = true;
-  g.StepSeconds(0.1f);
-  EXPECT_EQ(t.volumeProbe->triggerEnter, 1);
-  EXPECT_EQ(t.ballProbe->triggerEnter, 1);  // the ball still hears of the zone it touched
-  EXPECT_FALSE(t.volume->entity().activeSelf());
-  EXPECT_EQ(t.volumeProbe->triggerStay, 0);
-  }
-  {
-  SceneFixture h;
-  MakeGround(h);
-  Rigidbody* box = MakeBody(h, "Box", {0, 3, 0});
+}
+
+TEST(Contact, AnEntityDeactivatedByItsOwnCallbackGetsNothingMore) {
+  SceneFixture f;
+  TriggerScene s = MakeTriggerScene(f, 0.0f);
+  s.ball->transform().SetPosition({0, 0, 10});
+  s.volumeProbe->deactivateSelfOnEnter = true;
+  f.StepSeconds(0.1f);
+  EXPECT_EQ(s.volumeProbe->triggerEnter, 1);
+  EXPECT_EQ(s.ballProbe->triggerEnter, 1);  // the ball still hears of the zone it touched
+  EXPECT_FALSE(s.volume->entity().activeSelf());
+  EXPECT_EQ(s.volumeProbe->triggerStay, 0);
+}
+
+TEST(Contact, ACallbackMayChangeVelocities) {
+  SceneFixture f;
+  MakeGround(f);
+  Rigidbody* box = MakeBody(f, "Box", {0, 3, 0});
   Probe* p = box->entity().AddComponent<Probe>();
   p->stopOnEnter = true;
-  h.StepSeconds(1.5f);
+  f.StepSeconds(1.5f);
   EXPECT_EQ(p->collisionEnter, 1);
   EXPECT_NEAR(box->position().y, 0.5f, 0.03f);
-  }
 }
 
 TEST(Contact, ACallbackMayReloadTheScene) {
