@@ -9,9 +9,22 @@
 #include "game/core/Splash.h"
 #include "game/core/internetChecker.h"
 #include "game/core/load.h"
+#include "game/missions/Level.h"
+#include "game/missions/LevelManager.h"
+#include "game/missions/ObjectiveManager.h"
+#include "game/player/ButtonEventsAssign.h"
+#include "game/player/FixedTouchField.h"
+#include "game/player/GameControl.h"
+#include "game/player/OtherInputs.h"
+#include "game/player/PlayerHealthManager.h"
 #include "game/player/SimpleCharacterInput.h"
 #include "game/player/SimpleFollowCamera.h"
 #include "game/player/ThirdPersonCharacter.h"
+#include "game/player/ThirdPersonUserControl.h"
+#include "game/ui/GameplayUIHandler.h"
+#include "game/vehicles/PlayerCamera.h"
+#include "game/vehicles/RearLookAt.h"
+#include "game/vehicles/VehicleCamera.h"
 
 namespace game {
 
@@ -24,10 +37,23 @@ void RegisterGameTypes() {
   RegisterType<load>();
   RegisterType<GoAwayAtEscapeKey>();
   RegisterType<MainMenu>();
+  RegisterType<LevelManager>();
+  RegisterType<Level>();
+  RegisterType<ObjectiveManager>();
   RegisterType<ThirdPersonCharacter>();
   RegisterType<SimpleCharacterInput>();
   RegisterType<SimpleFollowCamera>();
   RegisterType<PlaceAtMarker>();
+  RegisterType<GameplayUIHandler>();
+  RegisterType<GameControl>();
+  RegisterType<FixedTouchField>();
+  RegisterType<ButtonEventsAssign>();
+  RegisterType<ThirdPersonUserControl>();
+  RegisterType<OtherInputs>();
+  RegisterType<PlayerHealthManager>();
+  RegisterType<PlayerCamera>();
+  RegisterType<VehicleCamera>();
+  RegisterType<RearLookAt>();
 }
 
 }  // namespace game
