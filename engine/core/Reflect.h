@@ -8,8 +8,11 @@
 //
 // Plain records used as fields (e.g. a per-level table row) declare the same function.
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -93,21 +96,38 @@ const FieldTable& RecordTable();
 
 // ---- codecs ----
 
+namespace detail {
+/// True when JSON value `j` is a number that T holds as written: 1e39 does not fit a float and
+/// 2^31 no int (converting them would give inf or a wrapped value, and is undefined behaviour).
+template <class T>
+bool NumberFits(const Json& j) {
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!j.is_number_float()) return j.is_number();
+    const double d = j.get<double>();
+    return d >= -static_cast<double>(std::numeric_limits<T>::max()) && d <= static_cast<double>(std::numeric_limits<T>::max());
+  } else {
+    if (j.is_number_unsigned()) return std::cmp_less_equal(j.get<uint64_t>(), std::numeric_limits<T>::max());
+    return j.is_number_integer() && std::in_range<T>(j.get<int64_t>());
+  }
+}
+std::string NumberError(const Json& j, const char* expected);
+}  // namespace detail
+
 #define SKY_NUMBER_CODEC(T, NAME, CHECK)                                                        \
   template <> struct Codec<T> {                                                                 \
     static std::string Name() { return NAME; }                                                  \
     static Json Save(const T& v, SaveContext&) { return v; }                                    \
     static void Load(T& v, const Json& j, LoadContext&) {                                       \
-      if (!(CHECK)) throw FieldError("expected " NAME ", got " + detail::JsonTypeName(j));     \
+      if (!(CHECK)) throw FieldError(detail::NumberError(j, NAME));                             \
       v = j.get<T>();                                                                           \
     }                                                                                           \
   };
 SKY_NUMBER_CODEC(bool, "bool", j.is_boolean())
-SKY_NUMBER_CODEC(int, "int", j.is_number_integer())
-SKY_NUMBER_CODEC(int64_t, "int64", j.is_number_integer())
-SKY_NUMBER_CODEC(uint32_t, "uint32", j.is_number_unsigned() || (j.is_number_integer() && j.get<int64_t>() >= 0))
-SKY_NUMBER_CODEC(float, "float", j.is_number())
-SKY_NUMBER_CODEC(double, "double", j.is_number())
+SKY_NUMBER_CODEC(int, "int", detail::NumberFits<int>(j))
+SKY_NUMBER_CODEC(int64_t, "int64", detail::NumberFits<int64_t>(j))
+SKY_NUMBER_CODEC(uint32_t, "uint32", detail::NumberFits<uint32_t>(j))
+SKY_NUMBER_CODEC(float, "float", detail::NumberFits<float>(j))
+SKY_NUMBER_CODEC(double, "double", detail::NumberFits<double>(j))
 #undef SKY_NUMBER_CODEC
 
 template <> struct Codec<std::string> {
@@ -125,7 +145,7 @@ struct Codec<E> {
   static std::string Name() { return "enum"; }
   static Json Save(const E& v, SaveContext&) { return static_cast<int>(v); }
   static void Load(E& v, const Json& j, LoadContext&) {
-    if (!j.is_number_integer()) throw FieldError("expected enum value (integer), got " + detail::JsonTypeName(j));
+    if (!detail::NumberFits<int>(j)) throw FieldError(detail::NumberError(j, "enum value (integer)"));
     v = static_cast<E>(j.get<int>());
   }
 };
@@ -201,7 +221,8 @@ template <class T> struct Codec<EventT<T>> {
 };
 
 /// References: a file-local entity id (the component is the first of its type on that entity),
-/// {"id": n, "index": k} for the k-th, {"instance": n} for a live entity, or null.
+/// {"id": n, "index": k} for the k-th, {"find": "name or path"} for an entity of the scene built
+/// before this one (e.g. in an included file), {"instance": n} for a live entity, or null.
 template <class T> struct Codec<Ref<T>> {
   static std::string Name() { return "Ref<" + ShortTypeName(typeid(T)) + ">"; }
   static Json Save(const Ref<T>& r, SaveContext& ctx) {
@@ -227,6 +248,7 @@ template <class T> struct Codec<Ref<T>> {
       int index = 0;
       Json idj = j;
       if (j.is_object() && j.contains("index")) {
+        if (!detail::NumberFits<int>(j["index"])) throw FieldError("reference 'index' must be an integer, got " + j["index"].dump());
         index = j["index"].get<int>();
         idj = j.contains("id") ? j["id"] : Json{{"instance", j.value("instance", 0)}};
       }
@@ -290,11 +312,21 @@ template <class A> struct ArgTraits;
 template <> struct ArgTraits<void> { static constexpr ArgKind kind = ArgKind::None; };
 template <> struct ArgTraits<int> {
   static constexpr ArgKind kind = ArgKind::Int;
-  static int From(const Json& j, Entity*) { return j.is_number() ? static_cast<int>(j.get<double>()) : 0; }
+  static int From(const Json& j, Entity*) {
+    if (!j.is_number()) return 0;
+    const double d = j.get<double>();  // saturated: casting a double outside int is undefined
+    if (!(d > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (!(d < std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(d);
+  }
 };
 template <> struct ArgTraits<float> {
   static constexpr ArgKind kind = ArgKind::Float;
-  static float From(const Json& j, Entity*) { return j.is_number() ? j.get<float>() : 0.0f; }
+  static float From(const Json& j, Entity*) {
+    if (!j.is_number()) return 0.0f;
+    return static_cast<float>(std::clamp(j.get<double>(), -static_cast<double>(std::numeric_limits<float>::max()),
+                                         static_cast<double>(std::numeric_limits<float>::max())));
+  }
 };
 template <> struct ArgTraits<bool> {
   static constexpr ArgKind kind = ArgKind::Bool;

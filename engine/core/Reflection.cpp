@@ -56,12 +56,15 @@ Json FieldTable::Save(const void* object, SaveContext& ctx, const Json* defaults
 }
 
 void FieldTable::Load(void* object, const Json& value, LoadContext& ctx) const {
+  if (!value.is_object()) throw FieldError("expected {field: value, ...}, got " + detail::JsonTypeName(value));
   for (auto it = value.begin(); it != value.end(); ++it) {
     const FieldInfo* f = Find(it.key());
     if (!f) throw FieldError("field '" + it.key() + "': no such field");
     try {
       f->load(object, it.value(), ctx);
     } catch (const FieldError& e) {
+      throw FieldError("field '" + it.key() + "': " + e.what());
+    } catch (const Json::exception& e) {  // a part of the value has the wrong JSON type
       throw FieldError("field '" + it.key() + "': " + e.what());
     }
   }
@@ -125,7 +128,24 @@ Entity* LoadContext::ResolveEntity(const Json& j) const {
     if (it == localIds.end()) throw FieldError("no entity with id " + std::to_string(j.get<int64_t>()) + " in this file");
     return it->second;
   }
+  if (j.is_object() && j.contains("find") && j["find"].is_string()) {
+    // By name or "/" path among the entities already built (other files of the scene included),
+    // active ones first: lets hand-written parts and templates point at generated or HUD entities.
+    const std::string name = j["find"].get<std::string>();
+    World& w = World::Current();
+    const size_t slash = name.find('/');
+    for (Entity* e : w.AllEntities()) {
+      if (e->destroyPending()) continue;
+      if (slash == std::string::npos) {
+        if (e->name == name) return e;
+      } else if (!e->transform().parent() && e->name == name.substr(0, slash)) {
+        if (Transform* t = e->transform().Find(std::string_view(name).substr(slash + 1))) return &t->entity();
+      }
+    }
+    throw FieldError("no entity named '" + name + "'");
+  }
   if (j.is_object() && j.contains("instance")) {
+    if (!detail::NumberFits<uint32_t>(j["instance"])) throw FieldError("bad entity reference " + j.dump());
     Entity* e = World::Current().FindByInstanceId(j["instance"].get<uint32_t>());
     if (!e) throw FieldError("entity instance " + j["instance"].dump() + " no longer exists");
     return e;
@@ -144,6 +164,11 @@ Json SaveContext::EncodeEntity(const Entity* e) const {
 }
 
 namespace detail {
+std::string NumberError(const Json& j, const char* expected) {
+  if (j.is_number()) return std::string("value ") + j.dump() + " is out of range for " + expected;
+  return std::string("expected ") + expected + ", got " + JsonTypeName(j);
+}
+
 std::string JsonTypeName(const Json& j) {
   if (j.is_null()) return "null";
   if (j.is_boolean()) return "bool";
@@ -159,6 +184,7 @@ void ReadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, con
     throw FieldError(std::string("expected ") + what + ", got " + j.dump());
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) throw FieldError(std::string("expected ") + what + ", got " + j.dump());
+    if (!NumberFits<float>(j[i])) throw FieldError(std::string("expected ") + what + ": " + j[i].dump() + " is out of range");
     out[i] = j[i].get<float>();
   }
 }
@@ -192,6 +218,8 @@ void Codec<Color>::Load(Color& c, const Json& j, LoadContext&) {
 
 void Codec<LayerMask>::Load(LayerMask& m, const Json& j, LoadContext&) {
   if (j.is_number_integer()) {
+    // -1 (all layers) and any 32-bit pattern are accepted; wider numbers are a mistake.
+    if (!detail::NumberFits<uint32_t>(j) && !detail::NumberFits<int32_t>(j)) throw FieldError(detail::NumberError(j, "layer mask (32 bits)"));
     m.value = static_cast<uint32_t>(j.get<int64_t>());
     return;
   }
@@ -253,6 +281,8 @@ void Codec<Event>::Load(Event& e, const Json& j, LoadContext& ctx) {
     const std::string where = "call " + std::to_string(i) + ": ";
     if (!call.is_object() || !call.contains("target") || !call.contains("method"))
       throw FieldError(where + "needs \"target\" and \"method\"");
+    if (!call["method"].is_string() || (call.contains("component") && !call["component"].is_string()))
+      throw FieldError(where + "\"component\" and \"method\" are names (strings)");
     PersistentCall pc;
     pc.component = call.value("component", std::string("Entity"));
     pc.method = call["method"].get<std::string>();
@@ -268,8 +298,8 @@ void Codec<Event>::Load(Event& e, const Json& j, LoadContext& ctx) {
       expected = m->arg;
     }
     const Json& a = pc.argument;
-    const bool ok = (expected == ArgKind::None && a.is_null()) || (expected == ArgKind::Int && a.is_number_integer()) ||
-                    (expected == ArgKind::Float && a.is_number()) || (expected == ArgKind::Bool && a.is_boolean()) ||
+    const bool ok = (expected == ArgKind::None && a.is_null()) || (expected == ArgKind::Int && detail::NumberFits<int>(a)) ||
+                    (expected == ArgKind::Float && detail::NumberFits<float>(a)) || (expected == ArgKind::Bool && a.is_boolean()) ||
                     (expected == ArgKind::String && a.is_string()) || (expected == ArgKind::Entity);
     if (!ok) throw FieldError(where + pc.component + "." + pc.method + " takes " + ArgKindName(expected) + ", got " + detail::JsonTypeName(a));
     e.AddPersistentCall(std::move(pc));

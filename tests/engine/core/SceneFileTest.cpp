@@ -231,6 +231,17 @@ TEST_F(SceneFileTest, AsyncLoadReportsProgressUpToNinetyPercentThenActivates) {
   fs::remove_all(dir);
 }
 
+TEST_F(SceneFileTest, ReferencesByNameReachEntitiesBuiltBeforeAndMissingNamesAreAnError) {
+  f.LoadJson(Json::parse(R"({"entities": [
+      {"name": "HUD", "children": [{"name": "Label"}]},
+      {"name": "Car", "components": [{"type": "Car", "fields": {"driver": {"find": "HUD/Label"}, "outside": {"find": "HUD"}}}]}]})"));
+  auto* car = f.world.Find("Car")->GetComponent<Car>();
+  EXPECT_EQ(car->driver.get(), f.world.Find("HUD/Label"));
+  EXPECT_EQ(car->outside.get(), f.world.Find("HUD"));
+  EXPECT_THROW(f.LoadJson(Json::parse(R"({"entities": [{"name": "Car", "components": [{"type": "Car", "fields": {"driver": {"find": "Nobody"}}}]}]})")),
+               SceneError);
+}
+
 TEST_F(SceneFileTest, PersistentEntitiesSurviveSceneLoads) {
   Entity* keep = f.Create("Keep");
   Entity* drop = f.Create("Drop");
