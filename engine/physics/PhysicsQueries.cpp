@@ -27,10 +27,8 @@ bool ObjectWanted(const btCollisionObject* o, const QueryFilter& f) {
     if (IsTriggerObject(o) && !f.hitTriggers) return false;
     return f.layerMask.Contains(c->entity().layer());
   }
-  if (o->getUserIndex() == kObjectBody) {
-    const auto* rb = static_cast<const Rigidbody*>(o->getUserPointer());
-    return (rb->shapeColliders().empty() ? false : true);
-  }
+  if (o->getUserIndex() == kObjectBody)
+    return static_cast<const btCompoundShape*>(o->getCollisionShape())->getNumChildShapes() > 0;
   return false;
 }
 

@@ -372,6 +372,7 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
   rb.shapeColliders_.clear();
   rb.triggers_.clear();
   rb.wheels_.clear();
+  Erase(m.dirtyBodies, &rb);
   rb.body_.reset();
   rb.compound_.reset();
   rb.settingsApplied_ = false;
@@ -417,6 +418,7 @@ void PhysicsWorld::RemoveJoint(Joint& j) {
 }
 
 void PhysicsWorld::MarkBodyDirty(Rigidbody& rb) {
+  if (rb.world_ != this) return;  // leaving: nothing to rebuild
   if (rb.shapeDirty_ && std::find(impl_->dirtyBodies.begin(), impl_->dirtyBodies.end(), &rb) != impl_->dirtyBodies.end())
     return;
   rb.shapeDirty_ = true;
@@ -532,9 +534,10 @@ void PhysicsWorld::BuildBody(Rigidbody& rb) {
   rb.settingsApplied_ = false;
   RebuildBody(rb);
   if (!rb.inWorld_) {
+    // Settings first: the broadphase admits pairs by the body's kind when it is added.
+    ApplySettings(rb, Time::fixedDeltaTime());
     m.world->addRigidBody(rb.body_.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     rb.inWorld_ = true;
-    ApplySettings(rb, Time::fixedDeltaTime());
     if (!rb.appliedKinematic_) {
       rb.body_->setLinearVelocity(ToBt(rb.shadowVelocity_));
       rb.body_->setAngularVelocity(ToBt(rb.shadowAngularVelocity_));

@@ -34,6 +34,7 @@ class Probe : public Component {
   bool deactivateSelfOnEnter = false;
   bool stopOnEnter = false;
   bool reloadOnEnter = false;
+  int* triggerEnterSink = nullptr;  // counts trigger enters outside the probe (it may be destroyed)
 
   static void Reflect(TypeBuilder<Probe>& t) { t.field("reloadOnEnter", &Probe::reloadOnEnter); }
 
@@ -51,6 +52,7 @@ class Probe : public Component {
   }
   void OnTriggerEnter(Collider& other) override {
     ++triggerEnter;
+    if (triggerEnterSink) ++*triggerEnterSink;
     lastTriggerOther = &other;
     log.push_back("tenter:" + other.entity().name);
     Act(&other.entity());
@@ -215,9 +217,11 @@ TEST(Contact, AnEntityDestroyedByAnEarlierCallbackGetsNothingMore) {
   TriggerScene s = MakeTriggerScene(f, 0.0f);
   s.ball->transform().SetPosition({0, 0, 10});
   s.volumeProbe->destroyOtherOnEnter = true;  // the zone destroys the ball on entry
+  int ballEnters = 0;
+  s.ballProbe->triggerEnterSink = &ballEnters;
   f.StepSeconds(0.1f);
   EXPECT_EQ(s.volumeProbe->triggerEnter, 1);
-  EXPECT_EQ(s.ballProbe->triggerEnter, 0);  // destroyed earlier in the same delivery
+  EXPECT_EQ(ballEnters, 0);  // destroyed earlier in the same delivery
   EXPECT_EQ(World::Current().Find("Ball"), nullptr);
 }
 
