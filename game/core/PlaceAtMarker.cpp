@@ -8,7 +8,9 @@ namespace game {
 using namespace engine;
 
 void PlaceAtMarker::Reflect(TypeBuilder<PlaceAtMarker>& t) {
-  t.field("marker", &PlaceAtMarker::marker).field("heightOffset", &PlaceAtMarker::heightOffset);
+  t.field("marker", &PlaceAtMarker::marker)
+      .field("heightOffset", &PlaceAtMarker::heightOffset)
+      .field("offset", &PlaceAtMarker::offset);
 }
 
 void PlaceAtMarker::Awake() {
@@ -17,7 +19,8 @@ void PlaceAtMarker::Awake() {
     Log::Warning("PlaceAtMarker on '" + entity().name + "': no marker named '" + marker + "'");
     return;
   }
-  transform().SetPositionAndRotation(m->transform().position() + Vector3::up * heightOffset, m->transform().rotation());
+  const Transform& mt = m->transform();
+  transform().SetPositionAndRotation(mt.position() + mt.rotation() * offset + Vector3::up * heightOffset, mt.rotation());
 }
 
 }  // namespace game

@@ -13,6 +13,7 @@ class PlaceAtMarker : public engine::Component {
  public:
   std::string marker;         // name or "/" path of the marker entity
   float heightOffset = 0.05f;  // m above the marker, so bodies start just clear of the ground
+  engine::Vector3 offset = engine::Vector3::zero;  // m, in the marker's own axes (x right, z forward)
 
   static void Reflect(engine::TypeBuilder<PlaceAtMarker>& t);
 
