@@ -1,5 +1,6 @@
-// Physics costs: one simulation step of a busy street (60 four-wheel cars driving in circles
-// and 200 character capsules walking), and 1,000 ray casts against a city-sized static mesh.
+// Physics costs: one simulation step of a busy street (60 four-wheel cars driving in circles,
+// 200 character capsules walking, 400 static blocks), and 1,000 ray casts against a city-sized
+// static mesh.
 //
 //   build-*/bench/physics/bench_physics
 
@@ -61,6 +62,8 @@ void StepStreet(benchmark::State& state) {
   World world;
   world.scenes().NewEmptyScene("Bench");
   StaticBox(world, {0, -0.5f, 0}, {600, 1, 600});
+  for (int i = 0; i < 400; ++i)  // city blocks around the streets
+    StaticBox(world, {static_cast<float>(i % 20) * 30 - 290, 10, static_cast<float>(i / 20) * 30 + 200}, {12, 20, 12});
   for (int i = 0; i < 60; ++i) Car(world, {static_cast<float>(i % 10) * 25 - 110, 0.5f, static_cast<float>(i / 10) * 30 - 75});
   std::vector<Rigidbody*> walkers;
   for (int i = 0; i < 200; ++i) {
