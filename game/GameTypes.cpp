@@ -17,9 +17,19 @@
 #include "game/player/GameControl.h"
 #include "game/player/OtherInputs.h"
 #include "game/player/PlayerHealthManager.h"
+#include "game/player/ButtonEventsAssign.h"
+#include "game/player/FixedTouchField.h"
+#include "game/player/GameControl.h"
+#include "game/player/OtherInputs.h"
+#include "game/player/PlayerHealthManager.h"
 #include "game/player/SimpleCharacterInput.h"
 #include "game/player/SimpleFollowCamera.h"
 #include "game/player/ThirdPersonCharacter.h"
+#include "game/player/ThirdPersonUserControl.h"
+#include "game/ui/GameplayUIHandler.h"
+#include "game/vehicles/PlayerCamera.h"
+#include "game/vehicles/RearLookAt.h"
+#include "game/vehicles/VehicleCamera.h"
 #include "game/player/ThirdPersonUserControl.h"
 #include "game/ui/GameplayUIHandler.h"
 #include "game/vehicles/PlayerCamera.h"
@@ -44,6 +54,16 @@ void RegisterGameTypes() {
   RegisterType<SimpleCharacterInput>();
   RegisterType<SimpleFollowCamera>();
   RegisterType<PlaceAtMarker>();
+  RegisterType<GameplayUIHandler>();
+  RegisterType<GameControl>();
+  RegisterType<FixedTouchField>();
+  RegisterType<ButtonEventsAssign>();
+  RegisterType<ThirdPersonUserControl>();
+  RegisterType<OtherInputs>();
+  RegisterType<PlayerHealthManager>();
+  RegisterType<PlayerCamera>();
+  RegisterType<VehicleCamera>();
+  RegisterType<RearLookAt>();
   RegisterType<GameplayUIHandler>();
   RegisterType<GameControl>();
   RegisterType<FixedTouchField>();

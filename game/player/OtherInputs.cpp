@@ -1,0 +1,41 @@
+#include "game/player/OtherInputs.h"
+
+#include "engine/input/Input.h"
+#include "engine/ui/Joystick.h"
+#include "game/ui/GameplayUIHandler.h"
+
+namespace game {
+
+using namespace engine;
+
+void OtherInputs::Reflect(TypeBuilder<OtherInputs>& t) {
+  t.field("glide", &OtherInputs::glide)
+      .field("grapple", &OtherInputs::grapple)
+      .field("cancleWithJumpButton", &OtherInputs::cancleWithJumpButton)
+      .field("wallCrawlMove", &OtherInputs::wallCrawlMove)
+      .field("switchWeapon", &OtherInputs::switchWeapon)
+      .field("startLaser", &OtherInputs::startLaser)
+      .field("meleeAttack", &OtherInputs::meleeAttack);
+}
+
+void OtherInputs::Update() {
+  float jx = 0, jy = 0;
+  if (GameplayUIHandler* hud = GameplayUIHandler::Instance())
+    if (Joystick* stick = hud->playerJoystick.get()) {
+      jx = stick->Horizontal();
+      jy = stick->Vertical();
+    }
+  // Not doubled here: any deflection counts, its size only steers the crawl.
+  const float horizontal = Input::GetAxis("Horizontal") + jx;
+  const float vertical = Input::GetAxis("Vertical") + jy;
+
+  cancleWithJumpButton = VirtualInput::GetButtonDown("Jump");
+  glide = horizontal != 0 || vertical != 0;
+  grapple = VirtualInput::GetButtonDown("Fire1");
+  wallCrawlMove = {horizontal, 0, vertical};
+  startLaser = VirtualInput::GetButton("Fire2");
+  meleeAttack = VirtualInput::GetButton("Fire3");
+  switchWeapon = VirtualInput::GetAxis("Mouse ScrollWheel");
+}
+
+}  // namespace game
