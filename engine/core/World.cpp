@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
@@ -124,6 +125,7 @@ void World::RunList(CallbackList& list, uint32_t bit, void (Component::*hook)(),
       continue;
     }
     if (c->destroyPending_ || c->entity().destroyPending()) continue;
+    FrameProfiler::HookScope timed(name, c->type());
     Dispatch::Call(*c, hook, name);
   }
   list.iterating = false;
@@ -267,9 +269,16 @@ void World::Frame(float realDelta) {
   const float clamped = std::min(realDelta, t.maxDelta);
   t.delta = clamped * t.scale;
 
+  using Prof = FrameProfiler;
   phase_ = FramePhase::BeginFrame;
-  for (EngineSystem* s : systemOrder_) s->BeginFrame();
-  sceneManager_->AdvanceAsync();
+  for (EngineSystem* s : systemOrder_) {
+    Prof::SystemScope timed(Prof::SystemPhase::Begin, *s);
+    s->BeginFrame();
+  }
+  {
+    Prof::Scope timed("begin.sceneAsync");
+    sceneManager_->AdvanceAsync();
+  }
 
   // Physics steps: as many as the scaled time calls for (none while the time scale is 0).
   phase_ = FramePhase::FixedStep;
@@ -278,32 +287,59 @@ void World::Frame(float realDelta) {
     t.accumulator -= t.fixedDelta;
     t.inFixed = true;
     t.fixedTime += t.fixedDelta;
-    FlushStarts();
+    {
+      Prof::Scope timed("fixed.starts");
+      FlushStarts();
+    }
     RunList(fixed_, kCbFixedUpdate, &Component::FixedUpdate, "FixedUpdate");
-    for (EngineSystem* s : systemOrder_) s->PhysicsStep(t.fixedDelta);
+    for (EngineSystem* s : systemOrder_) {
+      Prof::SystemScope timed(Prof::SystemPhase::Physics, *s);
+      s->PhysicsStep(t.fixedDelta);
+    }
     t.fixedSteps += 1;
-    routines_.ResumeAfterFixedStep(t.fixedSteps);
+    {
+      Prof::Scope timed("fixed.routines");
+      routines_.ResumeAfterFixedStep(t.fixedSteps);
+    }
     t.inFixed = false;
   }
 
   t.time += t.delta;
   phase_ = FramePhase::Update;
-  FlushStarts();
+  {
+    Prof::Scope timed("update.starts");
+    FlushStarts();
+  }
   RunList(update_, kCbUpdate, &Component::Update, "Update");
-  routines_.ResumeAfterUpdate(t.frame, t.time, t.unscaledTime);
+  {
+    Prof::Scope timed("update.routines");
+    routines_.ResumeAfterUpdate(t.frame, t.time, t.unscaledTime);
+  }
 
   phase_ = FramePhase::Animate;
-  for (EngineSystem* s : systemOrder_) s->Animate(t.delta);
+  for (EngineSystem* s : systemOrder_) {
+    Prof::SystemScope timed(Prof::SystemPhase::Animate, *s);
+    s->Animate(t.delta);
+  }
 
   phase_ = FramePhase::LateUpdate;
   RunList(late_, kCbLateUpdate, &Component::LateUpdate, "LateUpdate");
 
   phase_ = FramePhase::Render;
-  for (EngineSystem* s : systemOrder_) s->Render();
+  for (EngineSystem* s : systemOrder_) {
+    Prof::SystemScope timed(Prof::SystemPhase::Render, *s);
+    s->Render();
+  }
 
   phase_ = FramePhase::EndOfFrame;
-  for (EngineSystem* s : systemOrder_) s->EndFrame();
-  EndOfFrame();
+  for (EngineSystem* s : systemOrder_) {
+    Prof::SystemScope timed(Prof::SystemPhase::End, *s);
+    s->EndFrame();
+  }
+  {
+    Prof::Scope timed("end.destroy");
+    EndOfFrame();
+  }
   phase_ = FramePhase::Idle;
 }
 

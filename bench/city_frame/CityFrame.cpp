@@ -1,0 +1,204 @@
+// city_frame: the cost of a populated city frame, headless, through the whole engine and game.
+//
+//   build-perf/bench/city_frame/city_frame --pedestrians 150 --cars 60 --cops 16 --copcars 4 --seed 1
+//
+// Loads the City scene of the build list (the generated city plus the gameplay layer) as the
+// skyreach program does, spawns the population from the templates that exist (docs/performance.md),
+// lets the hero walk a fixed loop, runs a warm-up, then `--seconds` of game time at 30 frames per
+// second and prints frame-time percentiles, the share of each subsystem (from the engine's frame
+// profiler), peak RSS and the entity count; the same numbers go to a JSON file.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "BenchReport.h"
+#include "CityBoot.h"
+#include "Flags.h"
+#include "HeroLoop.h"
+#include "Population.h"
+#include "StreetNetwork.h"
+#include "engine/core/Entity.h"
+#include "engine/core/FrameProfiler.h"
+#include "engine/core/Log.h"
+#include "engine/core/ProjectSettings.h"
+#include "engine/core/World.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/Rigidbody.h"
+
+using namespace engine;
+
+namespace {
+double Seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::Flags flags;
+  flags.Value("pedestrians", "0", "pedestrians to spawn (templates Pedestrian_*)")
+      .Value("cars", "0", "traffic cars to spawn (templates Car_*)")
+      .Value("cops", "0", "cops on foot (templates Cop_*, Police_*)")
+      .Value("copcars", "0", "cop cars (templates CopCar_*, PoliceCar_*)")
+      .Value("seed", "1", "random seed (placement and gameplay)")
+      .Value("seconds", "60", "measured game time, seconds")
+      .Value("warmup", "5", "game time run before measuring, seconds")
+      .Value("radius", "0", "place the population within this many metres of the hero (0: the whole city)")
+      .Value("scene", "City", "scene of the build list to load")
+      .Value("json", "city_frame.json", "machine-readable results ('' for none)")
+      .Switch("stand-ins", "spawn the bench's own bodies for kinds without a template")
+      .Switch("wander", "template walkers get the bench's wandering driver (until they have AI of their own)")
+      .Switch("no-profile", "leave the frame profiler off (pure frame times, no subsystem shares)")
+      .Switch("quiet", "print only the summary line");
+  std::string error;
+  if (!flags.Parse(argc, argv, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  Log::SetEchoLevel(LogLevel::Error);
+  const float frameTime = 1.0f / 30.0f;
+  const bool profile = !flags.On("no-profile");
+
+  bench::CityBoot boot;
+  if (!boot.Boot(static_cast<uint32_t>(flags.Int("seed")), error)) {
+    std::fprintf(stderr, "city_frame: %s\n", error.c_str());
+    return 2;
+  }
+  World& world = boot.world();
+  const double rssBeforeLoad = bench::CurrentRssMiB();
+  const double loadStart = Seconds();
+  if (!boot.LoadScene(flags.Get("scene"), error)) {
+    std::fprintf(stderr, "city_frame: %s\n", error.c_str());
+    return 2;
+  }
+  const double loaded = Seconds();
+  world.Frame(frameTime);
+  const double firstFrame = Seconds();
+  bool navFromCache = false;
+  double navSeconds = 0;
+  if (auto* nav = world.GetSystem<NavigationSystem>()) {
+    navFromCache = nav->lastBuild().fromCache;
+    navSeconds = nav->lastBuild().seconds;
+  }
+  const size_t sceneEntities = world.AllEntities().size();
+
+  // Population.
+  Entity* hero = world.FindWithTag("Player");
+  const Vector3 heroStart = hero ? hero->transform().position() : Vector3::zero;
+  bench::StreetNetwork streets;
+  if (!streets.Load(ContentPath("generated/city-graph.json"), error)) std::fprintf(stderr, "city_frame: %s\n", error.c_str());
+  bench::Population population(streets, heroStart, static_cast<float>(flags.Number("radius")));
+  std::vector<bench::SpawnReport> spawned;
+  for (const bench::PopulationKind& kind : bench::PopulationKinds())
+    spawned.push_back(population.Spawn(kind, flags.Int(kind.name), flags.On("stand-ins"), flags.On("wander")));
+
+  // Warm-up, then the measured run.
+  bench::HeroLoop loop;
+  double gameTime = 0;
+  const int warmupFrames = static_cast<int>(flags.Number("warmup") / frameTime + 0.5);
+  const int frames = static_cast<int>(flags.Number("seconds") / frameTime + 0.5);
+  for (int i = 0; i < warmupFrames; ++i, gameTime += frameTime) {
+    loop.Apply(gameTime);
+    world.Frame(frameTime);
+  }
+  FrameProfiler::Reset();
+  FrameProfiler::SetEnabled(profile);
+  std::vector<double> frameMs;
+  frameMs.reserve(static_cast<size_t>(frames));
+  double totalMs = 0;
+  const Vector3 heroMeasureStart = hero ? hero->transform().position() : Vector3::zero;
+  float heroPath = 0;
+  Vector3 heroLast = heroMeasureStart;
+  for (int i = 0; i < frames; ++i, gameTime += frameTime) {
+    loop.Apply(gameTime);
+    const int64_t t0 = FrameProfiler::Now();
+    world.Frame(frameTime);
+    const double ms = static_cast<double>(FrameProfiler::Now() - t0) * 1e-6;
+    frameMs.push_back(ms);
+    totalMs += ms;
+    if (hero && hero->alive()) {
+      const Vector3 p = hero->transform().position();
+      heroPath += Vector3::Distance(p, heroLast);
+      heroLast = p;
+    }
+  }
+  FrameProfiler::SetEnabled(false);
+  loop.Stop();
+
+  const bench::FrameStats stats = bench::Summarize(frameMs);
+  std::vector<bench::Share> categories, sections;
+  if (profile) bench::ProfilerShares(frames, totalMs, categories, sections);
+  const size_t entities = world.AllEntities().size();
+  int bodies = 0;
+  for (Rigidbody* rb : world.FindObjectsOfType<Rigidbody>()) bodies += rb ? 1 : 0;
+  const double peakRss = bench::PeakRssMiB();
+  int agents = 0;
+  for (const auto& s : spawned) agents += s.spawned;
+
+  if (!flags.On("quiet")) {
+    std::printf("city_frame: scene %s, seed %d, %d warm-up + %d measured frames of %.4f s\n", flags.Get("scene").c_str(),
+                flags.Int("seed"), warmupFrames, frames, frameTime);
+    std::printf("load to first frame %.3f s (scene load %.3f s, first frame %.3f s; navmesh %s in %.3f s)\n",
+                firstFrame - loadStart, loaded - loadStart, firstFrame - loaded, navFromCache ? "from cache" : "built",
+                navSeconds);
+    std::printf("population:\n");
+    for (const auto& s : spawned) {
+      std::printf("  %-12s %4d of %4d", s.kind.c_str(), s.spawned, s.requested);
+      if (!s.templates.empty()) {
+        std::printf("  templates:");
+        for (const auto& t : s.templates) std::printf(" %s", t.c_str());
+      }
+      if (!s.note.empty()) std::printf("  (%s)", s.note.c_str());
+      std::printf("\n");
+    }
+    std::printf("hero: %s, walked %.1f m in the measured run\n", hero ? "found" : "missing (no entity tagged Player)", heroPath);
+    std::printf("entities %zu (scene %zu), rigid bodies %d, peak RSS %.1f MiB (%.1f MiB before the load)\n", entities,
+                sceneEntities, bodies, peakRss, rssBeforeLoad);
+    bench::PrintFrameStats("frame cost", stats);
+    if (profile) {
+      bench::PrintShares("share by subsystem", categories);
+      bench::PrintShares("top sections", sections, 20);
+    }
+  }
+  std::printf("SUMMARY city_frame agents=%d p50=%.3f p95=%.3f p99=%.3f max=%.3f ms entities=%zu peakRSS=%.1fMiB load=%.3fs\n",
+              agents, stats.p50, stats.p95, stats.p99, stats.max, entities, peakRss, firstFrame - loadStart);
+
+  const std::string jsonPath = flags.Get("json");
+  if (!jsonPath.empty()) {
+    Json out;
+    out["benchmark"] = "city_frame";
+    out["scene"] = flags.Get("scene");
+    out["seed"] = flags.Int("seed");
+    out["frameTime"] = frameTime;
+    out["warmupFrames"] = warmupFrames;
+    out["profiled"] = profile;
+    out["frame"] = bench::ToJson(stats);
+    out["frameMs"] = frameMs;
+    if (profile) {
+      out["subsystems"] = bench::ToJson(categories);
+      out["sections"] = bench::ToJson(sections);
+    }
+    Json pop = Json::array();
+    for (const auto& s : spawned)
+      pop.push_back({{"kind", s.kind}, {"requested", s.requested}, {"spawned", s.spawned}, {"templates", s.templates},
+                     {"standIns", s.standIns}, {"note", s.note}});
+    out["population"] = pop;
+    out["agents"] = agents;
+    out["entities"] = entities;
+    out["sceneEntities"] = sceneEntities;
+    out["rigidbodies"] = bodies;
+    out["peakRssMiB"] = peakRss;
+    out["loadToFirstFrameSeconds"] = firstFrame - loadStart;
+    out["sceneLoadSeconds"] = loaded - loadStart;
+    out["navmeshFromCache"] = navFromCache;
+    out["navmeshSeconds"] = navSeconds;
+    out["heroWalkedMetres"] = heroPath;
+    std::ofstream f(jsonPath);
+    f << out.dump(1) << "\n";
+    if (!f) {
+      std::fprintf(stderr, "city_frame: cannot write %s\n", jsonPath.c_str());
+      return 2;
+    }
+  }
+  return 0;
+}
