@@ -18,6 +18,11 @@ class ThirdPersonUserControl : public engine::Component {
   float h = 0;               // state: horizontal input of this step
   float v = 0;               // state: vertical input of this step
 
+  /// The world-space move request of the last physics step.
+  const engine::Vector3& moveRequest() const { return m_Move; }
+  /// A jump press is waiting for the next physics step.
+  bool jumpPending() const { return m_Jump; }
+
   static void Reflect(engine::TypeBuilder<ThirdPersonUserControl>& t);
 
  protected:
