@@ -59,11 +59,12 @@ bool Game::Boot() {
     return false;
   }
 
-  // Settings store: the user's data folder unless --prefs; a store that cannot be opened is
+  // Settings store: the user's data folder unless --prefs; a damaged file is set aside (renamed,
+  // logged) and a fresh one starts with the defaults; a store that cannot be opened at all is
   // reported and replaced by one in memory, so the game still runs (nothing is saved).
   const std::string path = options_.prefs.empty() ? SettingsStore::DefaultPath() : options_.prefs;
   std::string error;
-  store_ = SettingsStore::Open(path, &error);
+  store_ = SettingsStore::OpenOrSetAside(path, &error, nullptr);
   if (!store_) {
     Log::Error("settings store: " + error + " (running with settings in memory)");
     store_ = SettingsStore::OpenInMemory();

@@ -58,12 +58,12 @@ AnimationClip AnimationClip::FromJson(const Json& j, const std::string& whereIn)
       if (e.time < 0.0f || e.time > 1.0f) Fail(ew, "the event lies outside the clip (normalised time 0..1)");
       int args = 0;
       if (auto a = ej.find("float"); a != ej.end()) {
-        if (!a->is_number()) Fail(ew, "'float' must be a number");
+        if (!detail::NumberFits<float>(*a)) Fail(ew, "'float' must be a number a float holds");
         e.argument = a->get<float>();
         ++args;
       }
       if (auto a = ej.find("int"); a != ej.end()) {
-        if (!a->is_number_integer()) Fail(ew, "'int' must be an integer");
+        if (!detail::NumberFits<int>(*a)) Fail(ew, "'int' must be an integer an int holds");
         e.argument = a->get<int>();
         ++args;
       }

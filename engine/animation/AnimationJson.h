@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Reflect.h"
 
 namespace engine::animjson {
 
@@ -39,6 +39,7 @@ inline float Number(const Json& obj, const char* key, float fallback, const std:
   auto it = obj.find(key);
   if (it == obj.end() || it->is_null()) return fallback;
   if (!it->is_number()) Fail(where, std::string("'") + key + "' must be a number");
+  if (!detail::NumberFits<float>(*it)) Fail(where, std::string("'") + key + "' is out of range: " + it->dump());
   return it->get<float>();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
+#include "engine/core/SceneLoader.h"
 
 namespace engine {
 using namespace animjson;
@@ -126,7 +127,7 @@ struct Reader {
           Fail(cw, "1D thresholds must be in ascending order");
       } else {
         const Json* pos = Array(cj, "position", cw);
-        if (!pos || pos->size() != 2 || !(*pos)[0].is_number() || !(*pos)[1].is_number())
+        if (!pos || pos->size() != 2 || !detail::NumberFits<float>((*pos)[0]) || !detail::NumberFits<float>((*pos)[1]))
           Fail(cw, "a 2D child needs 'position': [x, y]");
         child.position = Vector2{(*pos)[0].get<float>(), (*pos)[1].get<float>()};
         for (const BlendTree::Child& other : tree->children)
@@ -282,11 +283,11 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& doc
       const Json def = pj.contains("default") ? pj["default"] : Json();
       if (type == "float") {
         p.type = AnimatorParameterType::Float;
-        if (!def.is_null() && !def.is_number()) Fail(pw, "the default of a float is a number");
+        if (!def.is_null() && !detail::NumberFits<float>(def)) Fail(pw, "the default of a float is a number (a float's range)");
         p.defaultFloat = def.is_number() ? def.get<float>() : 0.0f;
       } else if (type == "int") {
         p.type = AnimatorParameterType::Int;
-        if (!def.is_null() && !def.is_number_integer()) Fail(pw, "the default of an int is an integer");
+        if (!def.is_null() && !detail::NumberFits<int>(def)) Fail(pw, "the default of an int is an integer (an int's range)");
         p.defaultInt = def.is_number_integer() ? def.get<int>() : 0;
       } else if (type == "bool") {
         p.type = AnimatorParameterType::Bool;
@@ -310,18 +311,18 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& doc
 std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& controllerName) {
   const std::string rel = "animation/" + controllerName + ".controller.json";
   const std::string path = ContentPath(rel);
+  // Controller names are plain names: a setting cannot point outside the animation folder.
+  if (controllerName.empty() || controllerName.find('/') != std::string::npos || controllerName.find("..") != std::string::npos) {
+    Log::Error("animator controller '" + controllerName + "': not a plain name");
+    return nullptr;
+  }
   try {
     if (!std::filesystem::exists(path)) {
       Log::Error("animator controller '" + controllerName + "': no file " + path);
       return nullptr;
     }
-    std::ifstream in(path);
-    Json doc;
-    try {
-      doc = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-      Fail(rel, std::string("not valid JSON: ") + e.what());
-    }
+    // Size- and depth-capped read; its error names the file.
+    const Json doc = SceneLoader::ReadJsonFile(path);
     return FromJson(doc, controllerName, rel);
   } catch (const std::exception& e) {
     Log::Error(std::string("animator controller '") + controllerName + "': " + e.what());

@@ -7,6 +7,7 @@
 #include "engine/animation/AnimationJson.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
+#include "engine/core/SceneLoader.h"
 
 namespace engine {
 namespace {
@@ -25,8 +26,7 @@ void LoadNow(Library& lib) {
   const std::string path = ContentPath("animation/clips.json");
   if (!std::filesystem::exists(path)) return;
   try {
-    std::ifstream in(path);
-    Json doc = Json::parse(in);
+    const Json doc = SceneLoader::ReadJsonFile(path);  // size- and depth-capped
     for (auto& c : ClipLibrary::Parse(doc, "animation/clips.json")) lib.clips[c->name] = c;
   } catch (const std::exception& e) {
     Log::Error(std::string("clip library: ") + e.what());

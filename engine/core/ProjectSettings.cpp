@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneLoader.h"
 
 namespace engine {
@@ -45,6 +46,26 @@ void ProjectSettings::LoadJson(const Json& doc, const std::string& file) {
     throw std::runtime_error(file + ": field '" + field + "': " + why);
   };
   if (!doc.is_object()) fail("(root)", "expected an object");
+  // The modules read these sections later (and report their fields); their shape is checked here
+  // so a broken section names this file.
+  for (const char* section : {"input", "physics"})
+    if (doc.contains(section) && !doc[section].is_object()) fail(section, "expected an object");
+  if (doc.contains("input")) {
+    const Json& in = doc["input"];
+    if (in.contains("axes") && !in["axes"].is_array()) fail("input.axes", "expected a list of axes");
+    if (in.contains("axes"))
+      for (size_t i = 0; i < in["axes"].size(); ++i) {
+        const Json& a = in["axes"][i];
+        const std::string where = "input.axes[" + std::to_string(i) + "]";
+        if (!a.is_object() || !a.contains("name") || !a["name"].is_string()) fail(where, "expected {\"name\": ..., ...}");
+        for (const char* key : {"kind", "positive", "negative", "altPositive", "altNegative"})
+          if (a.contains(key) && !a[key].is_string()) fail(where + "." + key, "expected a name");
+        for (const char* key : {"gravity", "sensitivity"})
+          if (a.contains(key) && !detail::NumberFits<float>(a[key])) fail(where + "." + key, "expected a number");
+        if (a.contains("snap") && !a["snap"].is_boolean()) fail(where + ".snap", "expected true or false");
+      }
+    if (in.contains("buttons") && !in["buttons"].is_object()) fail("input.buttons", "expected {\"Button\": [keys]}");
+  }
   raw = doc;
   if (doc.contains("tags")) {
     if (!doc["tags"].is_array()) fail("tags", "expected a list of names");

@@ -122,13 +122,20 @@ std::string NumberError(const Json& j, const char* expected);
       v = j.get<T>();                                                                           \
     }                                                                                           \
   };
-SKY_NUMBER_CODEC(bool, "bool", j.is_boolean())
 SKY_NUMBER_CODEC(int, "int", detail::NumberFits<int>(j))
 SKY_NUMBER_CODEC(int64_t, "int64", detail::NumberFits<int64_t>(j))
 SKY_NUMBER_CODEC(uint32_t, "uint32", detail::NumberFits<uint32_t>(j))
 SKY_NUMBER_CODEC(float, "float", detail::NumberFits<float>(j))
 SKY_NUMBER_CODEC(double, "double", detail::NumberFits<double>(j))
 #undef SKY_NUMBER_CODEC
+template <> struct Codec<bool> {
+  static std::string Name() { return "bool"; }
+  static Json Save(const bool& v, SaveContext&) { return v; }
+  static void Load(bool& v, const Json& j, LoadContext&) {
+    if (!j.is_boolean()) throw FieldError("expected bool, got " + detail::JsonTypeName(j));
+    v = j.get<bool>();
+  }
+};
 
 template <> struct Codec<std::string> {
   static std::string Name() { return "string"; }

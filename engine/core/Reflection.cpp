@@ -60,8 +60,20 @@ void FieldTable::Load(void* object, const Json& value, LoadContext& ctx) const {
   for (auto it = value.begin(); it != value.end(); ++it) {
     const FieldInfo* f = Find(it.key());
     if (!f) throw FieldError("field '" + it.key() + "': no such field");
+    const size_t deferred = ctx.fixups.size();
     try {
       f->load(object, it.value(), ctx);
+      // References resolve after the whole file is read; their errors still name this field.
+      for (size_t i = deferred; i < ctx.fixups.size(); ++i)
+        ctx.fixups[i] = [fix = std::move(ctx.fixups[i]), name = it.key()] {
+          try {
+            fix();
+          } catch (const FieldError& e) {
+            throw FieldError("field '" + name + "': " + e.what());
+          } catch (const Json::exception& e) {
+            throw FieldError("field '" + name + "': " + e.what());
+          }
+        };
     } catch (const FieldError& e) {
       throw FieldError("field '" + it.key() + "': " + e.what());
     } catch (const Json::exception& e) {  // a part of the value has the wrong JSON type

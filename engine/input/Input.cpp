@@ -266,7 +266,9 @@ void Input::TouchUp(int id, Vector2 p) {
 }
 
 void Input::SetDeviceAxis(std::string_view name, float value) {
-  if (value == 0) S().deviceAxes.erase(std::string(name));
+  // A NaN or infinite value (a broken driver, a division by zero in a control) reads as released:
+  // kept, it would turn every position it drives into NaN.
+  if (value == 0 || !std::isfinite(value)) S().deviceAxes.erase(std::string(name));
   else S().deviceAxes[std::string(name)] = value;
 }
 
@@ -300,18 +302,32 @@ void Input::ConfigureFromProject() {
     std::vector<AxisSettings> axes;
     for (const Json& j : in["axes"]) {
       AxisSettings a;
-      a.name = j.value("name", std::string());
-      const std::string kind = j.value("kind", std::string("keys"));
-      if (kind == "mouseX") a.kind = AxisSettings::Kind::MouseX;
-      else if (kind == "mouseY") a.kind = AxisSettings::Kind::MouseY;
-      else if (kind == "wheel") a.kind = AxisSettings::Kind::MouseWheel;
-      a.positive = KeyFromName(j.value("positive", std::string()).c_str());
-      a.negative = KeyFromName(j.value("negative", std::string()).c_str());
-      a.altPositive = KeyFromName(j.value("altPositive", std::string()).c_str());
-      a.altNegative = KeyFromName(j.value("altNegative", std::string()).c_str());
-      a.gravity = j.value("gravity", a.gravity);
-      a.sensitivity = j.value("sensitivity", a.sensitivity);
-      a.snap = j.value("snap", a.snap);
+      if (!j.is_object()) {
+        Log::Error("project input: axes: expected {\"name\", ...}, got " + j.dump());
+        continue;
+      }
+      // A setting of the wrong type (a name that is a number, gravity as text) drops that axis only.
+      try {
+        a.name = j.value("name", std::string());
+        const std::string kind = j.value("kind", std::string("keys"));
+        if (kind == "mouseX") a.kind = AxisSettings::Kind::MouseX;
+        else if (kind == "mouseY") a.kind = AxisSettings::Kind::MouseY;
+        else if (kind == "wheel") a.kind = AxisSettings::Kind::MouseWheel;
+        a.positive = KeyFromName(j.value("positive", std::string()).c_str());
+        a.negative = KeyFromName(j.value("negative", std::string()).c_str());
+        a.altPositive = KeyFromName(j.value("altPositive", std::string()).c_str());
+        a.altNegative = KeyFromName(j.value("altNegative", std::string()).c_str());
+        a.gravity = j.value("gravity", a.gravity);
+        a.sensitivity = j.value("sensitivity", a.sensitivity);
+        a.snap = j.value("snap", a.snap);
+      } catch (const Json::exception& err) {
+        Log::Error("project input: axis " + j.dump() + ": " + err.what());
+        continue;
+      }
+      if (!std::isfinite(a.gravity) || !std::isfinite(a.sensitivity) || !std::isfinite(a.dead)) {
+        Log::Error("project input: axis '" + a.name + "': gravity, sensitivity and dead zone must be finite numbers");
+        continue;
+      }
       if (a.name.empty()) {
         Log::Error("project input: an axis has no name");
         continue;
@@ -415,7 +431,9 @@ bool VirtualInput::AxisExists(std::string_view name) {
   return S().virtualAxes.count(std::string(name)) || S().axes.count(std::string(name));
 }
 bool VirtualInput::ButtonExists(std::string_view name) { return FindButton(name) != nullptr; }
-void VirtualInput::SetAxis(std::string_view name, float value) { S().virtualAxes[std::string(name)] = value; }
+void VirtualInput::SetAxis(std::string_view name, float value) {
+  S().virtualAxes[std::string(name)] = std::isfinite(value) ? value : 0.0f;  // see SetDeviceAxis
+}
 void VirtualInput::SetButtonDown(std::string_view name) { Button(name).Set(kHeldByVirtual, true); }
 void VirtualInput::SetButtonUp(std::string_view name) { Button(name).Set(kHeldByVirtual, false); }
 

@@ -16,8 +16,12 @@ void Fail(const std::string& label, size_t index, const std::string& why) {
   throw std::runtime_error(label + ": event " + std::to_string(index) + ": " + why);
 }
 
+/// A number a float (an int) holds as written: 1e39 would read as infinity.
+bool IsFloat(const Json& j) { return detail::NumberFits<float>(j); }
+bool IsInt(const Json& j) { return detail::NumberFits<int>(j); }
+
 Vector2 ReadPoint(const Json& e, const std::string& label, size_t index) {
-  if (!e.contains("x") || !e.contains("y") || !e["x"].is_number() || !e["y"].is_number())
+  if (!e.contains("x") || !e.contains("y") || !IsFloat(e["x"]) || !IsFloat(e["y"]))
     Fail(label, index, "a pointer event needs numbers \"x\" and \"y\" (screen pixels, origin bottom-left)");
   return {e["x"].get<float>(), e["y"].get<float>()};
 }
@@ -28,9 +32,23 @@ void Validate(const Json& e, const std::string& label, size_t index) {
   if (!e.contains("t") || !e["t"].is_number() || e["t"].get<double>() < 0) Fail(label, index, "needs \"t\": seconds ≥ 0");
   int kinds = 0;
   for (const char* k : {"axis", "button", "key", "pointer", "call"}) kinds += e.contains(k) ? 1 : 0;
+  if (e.contains("pointer") && e.contains("button")) --kinds;  // a mouse pointer event names its button
   if (kinds != 1) Fail(label, index, "needs exactly one of \"axis\", \"button\", \"key\", \"pointer\", \"call\"");
-  if (e.contains("axis")) {
-    if (!e["axis"].is_string() || !e.contains("value") || !e["value"].is_number())
+  if (e.contains("pointer")) {  // first: a mouse pointer event also has "button"
+    const std::string p = e["pointer"].is_string() ? e["pointer"].get<std::string>() : "";
+    if (p != "down" && p != "move" && p != "up") Fail(label, index, "\"pointer\" must be \"down\", \"move\" or \"up\"");
+    ReadPoint(e, label, index);
+    if (e.contains("mouse") && !e["mouse"].is_boolean()) Fail(label, index, "\"mouse\" must be true or false");
+    if (e.value("mouse", false)) {
+      if (e.contains("button") && (!IsInt(e["button"]) || e["button"].get<int>() < 0 || e["button"].get<int>() > 2))
+        Fail(label, index, "a mouse \"button\" is 0, 1 or 2");
+    } else {
+      if (e.contains("button")) Fail(label, index, "\"button\" belongs to mouse pointer events (\"mouse\": true)");
+      if (e.contains("id") && (!IsInt(e["id"]) || e["id"].get<int>() < 0))
+        Fail(label, index, "a touch \"id\" is a finger number >= 0");
+    }
+  } else if (e.contains("axis")) {
+    if (!e["axis"].is_string() || !e.contains("value") || !IsFloat(e["value"]))
       Fail(label, index, "an axis event needs \"axis\": name and \"value\": number");
   } else if (e.contains("button")) {
     if (!e["button"].is_string() || !e.contains("down") || !e["down"].is_boolean())
@@ -39,14 +57,13 @@ void Validate(const Json& e, const std::string& label, size_t index) {
     if (!e["key"].is_string() || KeyFromName(e["key"].get<std::string>().c_str()) == KeyCode::None)
       Fail(label, index, "unknown key " + e["key"].dump());
     if (!e.contains("down") || !e["down"].is_boolean()) Fail(label, index, "a key event needs \"down\": true/false");
-  } else if (e.contains("pointer")) {
-    const std::string p = e["pointer"].is_string() ? e["pointer"].get<std::string>() : "";
-    if (p != "down" && p != "move" && p != "up") Fail(label, index, "\"pointer\" must be \"down\", \"move\" or \"up\"");
-    ReadPoint(e, label, index);
   } else {
     const Json& c = e["call"];
-    if (!c.is_object() || !c.contains("entity") || !c.contains("method") || !c["entity"].is_string() || !c["method"].is_string())
+    if (!c.is_object() || !c.contains("entity") || !c.contains("method") || !c["entity"].is_string() || !c["method"].is_string() ||
+        (c.contains("component") && !c["component"].is_string()))
       Fail(label, index, "a call needs {\"entity\": name, \"component\": type, \"method\": name, \"arg\": value}");
+    if (c.contains("arg") && !c["arg"].is_null() && !c["arg"].is_boolean() && !c["arg"].is_string() && !IsFloat(c["arg"]))
+      Fail(label, index, "a call's \"arg\" is an int, float, bool or string");
   }
 }
 
@@ -87,7 +104,12 @@ void InputScript::BeginFrame() {
 size_t InputScript::Apply(double now) {
   size_t n = 0;
   while (next_ < events_.size() && events_[next_].time <= now) {
-    ApplyOne(events_[next_]);
+    // Validated at load; a failure here is still one logged event, never the end of the run.
+    try {
+      ApplyOne(events_[next_]);
+    } catch (const std::exception& err) {
+      Log::Error(label_ + ": event " + std::to_string(events_[next_].index) + ": " + err.what());
+    }
     ++next_;
     ++n;
   }
@@ -96,17 +118,7 @@ size_t InputScript::Apply(double now) {
 
 void InputScript::ApplyOne(const Event& ev) {
   const Json& e = ev.body;
-  if (e.contains("axis")) {
-    const std::string name = e["axis"].get<std::string>();
-    const float v = e["value"].get<float>();
-    Input::SetDeviceAxis(name, v);
-  } else if (e.contains("button")) {
-    const std::string name = e["button"].get<std::string>();
-    if (e["down"].get<bool>()) VirtualInput::SetButtonDown(name);
-    else VirtualInput::SetButtonUp(name);
-  } else if (e.contains("key")) {
-    Input::SetKey(KeyFromName(e["key"].get<std::string>().c_str()), e["down"].get<bool>());
-  } else if (e.contains("pointer")) {
+  if (e.contains("pointer")) {  // before "button": a mouse pointer event names its button
     const std::string phase = e["pointer"].get<std::string>();
     const Vector2 p{e["x"].get<float>(), e["y"].get<float>()};
     if (e.value("mouse", false)) {
@@ -118,6 +130,16 @@ void InputScript::ApplyOne(const Event& ev) {
       else if (phase == "move") Input::TouchMove(id, p);
       else Input::TouchUp(id, p);
     }
+  } else if (e.contains("axis")) {
+    const std::string name = e["axis"].get<std::string>();
+    const float v = e["value"].get<float>();
+    Input::SetDeviceAxis(name, v);
+  } else if (e.contains("button")) {
+    const std::string name = e["button"].get<std::string>();
+    if (e["down"].get<bool>()) VirtualInput::SetButtonDown(name);
+    else VirtualInput::SetButtonUp(name);
+  } else if (e.contains("key")) {
+    Input::SetKey(KeyFromName(e["key"].get<std::string>().c_str()), e["down"].get<bool>());
   } else if (e.contains("call")) {
     const Json& c = e["call"];
     engine::PersistentCall call;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 
 #include "engine/core/Log.h"
@@ -56,8 +57,51 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, std:
 
 std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, const Options& options,
                                                    std::string* error) {
+  bool damaged = false;
+  return OpenChecked(path, options, error, &damaged);
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::OpenOrSetAside(const std::string& path, std::string* error,
+                                                             std::string* setAside) {
+  if (setAside) setAside->clear();
+  bool damaged = false;
+  std::string why;
+  if (auto store = OpenChecked(path, Options{}, &why, &damaged)) return store;
+  if (!damaged) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  // Keep the damaged file for inspection under a name no other set-aside file has.
+  std::error_code ec;
+  std::string target = path + ".corrupt";
+  for (int n = 2; std::filesystem::exists(target, ec) && n < 1000; ++n) target = path + ".corrupt-" + std::to_string(n);
+  std::filesystem::rename(path, target, ec);
+  if (ec) {
+    if (error) *error = why + "; setting it aside as \"" + target + "\" failed: " + ec.message();
+    return nullptr;
+  }
+  // A journal left beside the damaged file belongs to it: a fresh file must not replay it.
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    std::error_code ignored;
+    if (std::filesystem::exists(path + suffix, ignored)) std::filesystem::rename(path + suffix, target + suffix, ignored);
+  }
+  if (setAside) *setAside = target;
+  auto store = OpenChecked(path, Options{}, error, &damaged);
+  if (store)
+    Log::Warning(why + "; set aside as \"" + target + "\", starting with default settings");
+  return store;
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::OpenChecked(const std::string& path, const Options& options,
+                                                          std::string* error, bool* damaged) {
+  *damaged = false;
+  sqlite3* handle = nullptr;  // for the failure's classification below
   auto fail = [&](const std::string& why) -> std::unique_ptr<SettingsStore> {
     if (error) *error = "settings store \"" + path + "\": " + why;
+    if (handle) {
+      const int code = sqlite3_errcode(handle) & 0xff;
+      if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) *damaged = true;
+    }
     return nullptr;
   };
   if (path.empty()) return fail("no file name given");
@@ -71,9 +115,19 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, cons
   }
   // From here on the store owns the handle and closes it on every path.
   std::unique_ptr<SettingsStore> store(new SettingsStore(db, path, false));
+  handle = db;
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, std::max(0, options.busyTimeoutMs));
   if (sqlite3_db_readonly(db, "main") == 1) return fail("the file is read-only");
+
+  // Checked before anything is written (the switch to WAL rewrites the header), so a damaged
+  // file is left exactly as it was.
+  std::string check;
+  if (!QueryText(db, "PRAGMA quick_check", &check)) return fail(store->LastError());
+  if (check != "ok") {
+    *damaged = true;
+    return fail("the database is corrupt (" + check + ")");
+  }
 
   std::string mode;
   if (!QueryText(db, "PRAGMA journal_mode=WAL", &mode)) return fail(store->LastError());
@@ -82,10 +136,6 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, cons
     Log::Warning("settings store \"" + path + "\": journal mode is " + mode + ", not wal");
   }
   if (!store->Exec("PRAGMA synchronous=FULL")) return fail(store->LastError());
-
-  std::string check;
-  if (!QueryText(db, "PRAGMA quick_check", &check)) return fail(store->LastError());
-  if (check != "ok") return fail("the database is corrupt (" + check + ")");
 
   if (!store->Exec(kCreateTable)) return fail(store->LastError());
   std::string why;

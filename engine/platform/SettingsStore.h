@@ -38,6 +38,13 @@ class SettingsStore {
   static std::unique_ptr<SettingsStore> Open(const std::string& path, std::string* error);
   static std::unique_ptr<SettingsStore> Open(const std::string& path, const Options& options,
                                              std::string* error);
+  /// Like Open, except that a file which is there but is no sound database (corrupt, or not a
+  /// database at all) is set aside: renamed to "<path>.corrupt" (".corrupt-2", ... when that name
+  /// is taken), with its -wal and -shm files, and a fresh, empty store is created in its place.
+  /// `*setAside` (when given) receives the set-aside file's new name, or stays empty. Files that
+  /// fail for other reasons (read-only, a folder, a missing folder) are left alone and fail as in Open.
+  static std::unique_ptr<SettingsStore> OpenOrSetAside(const std::string& path, std::string* error,
+                                                       std::string* setAside);
   /// A store that lives only for this run (the fallback when the file cannot be opened).
   static std::unique_ptr<SettingsStore> OpenInMemory();
   /// `<user data folder>/settings.db`: SDL's pref path for "Skyreach"/"Skyreach"
@@ -79,6 +86,9 @@ class SettingsStore {
   enum class Lookup { Found, Absent, Failed };
 
   SettingsStore(sqlite3* db, std::string path, bool inMemory);
+  // Open, also telling whether the failure means the file's content is damaged.
+  static std::unique_ptr<SettingsStore> OpenChecked(const std::string& path, const Options& options,
+                                                    std::string* error, bool* damaged);
   bool Prepare(std::string* error);
   Lookup ReadFromDisk(std::string_view key, int32_t* value, std::string* why);
   bool WriteToDisk(std::string_view key, int32_t value);
