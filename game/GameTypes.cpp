@@ -17,11 +17,6 @@
 #include "game/player/GameControl.h"
 #include "game/player/OtherInputs.h"
 #include "game/player/PlayerHealthManager.h"
-#include "game/player/ButtonEventsAssign.h"
-#include "game/player/FixedTouchField.h"
-#include "game/player/GameControl.h"
-#include "game/player/OtherInputs.h"
-#include "game/player/PlayerHealthManager.h"
 #include "game/player/SimpleCharacterInput.h"
 #include "game/player/SimpleFollowCamera.h"
 #include "game/player/ThirdPersonCharacter.h"
@@ -30,11 +25,14 @@
 #include "game/vehicles/PlayerCamera.h"
 #include "game/vehicles/RearLookAt.h"
 #include "game/vehicles/VehicleCamera.h"
-#include "game/player/ThirdPersonUserControl.h"
-#include "game/ui/GameplayUIHandler.h"
-#include "game/vehicles/PlayerCamera.h"
-#include "game/vehicles/RearLookAt.h"
-#include "game/vehicles/VehicleCamera.h"
+#include "game/traffic/AIVehicle.h"
+#include "game/traffic/Node.h"
+#include "game/traffic/PlaceOnWay.h"
+#include "game/traffic/TrafficLight.h"
+#include "game/traffic/TripRecorder.h"
+#include "game/traffic/VehiclePath.h"
+#include "game/traffic/WaysControl.h"
+#include "game/vehicles/VehicleControl.h"
 
 namespace game {
 
@@ -64,16 +62,14 @@ void RegisterGameTypes() {
   RegisterType<PlayerCamera>();
   RegisterType<VehicleCamera>();
   RegisterType<RearLookAt>();
-  RegisterType<GameplayUIHandler>();
-  RegisterType<GameControl>();
-  RegisterType<FixedTouchField>();
-  RegisterType<ButtonEventsAssign>();
-  RegisterType<ThirdPersonUserControl>();
-  RegisterType<OtherInputs>();
-  RegisterType<PlayerHealthManager>();
-  RegisterType<PlayerCamera>();
-  RegisterType<VehicleCamera>();
-  RegisterType<RearLookAt>();
+  RegisterType<Node>();
+  RegisterType<VehiclePath>();
+  RegisterType<WaysControl>();
+  RegisterType<TrafficLight>();
+  RegisterType<AIVehicle>();
+  RegisterType<VehicleControl>();
+  RegisterType<PlaceOnWay>();
+  RegisterType<TripRecorder>();
 }
 
 }  // namespace game

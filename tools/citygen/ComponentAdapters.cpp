@@ -146,21 +146,38 @@ Json WayPathComponents(const GraphPath&, const EmitOptions& emit) {
 Json JunctionComponents(const GraphJunction& jn, const std::vector<int>& wayIds, const EmitOptions& emit) {
   Json list = Json::array();
   if (!emit.wayNetwork) return list;
+  // Cars leave a junction only by its first `ways` slots, while the light cycle covers all
+  // four: the ways cars may leave by come first (in the graph's east, north, west, south
+  // order), then the arrival-only ends of one-way streets, which only carry lights. So no car
+  // ever turns into a one-way street against its direction.
+  std::vector<size_t> order;
+  for (size_t k = 0; k < jn.ways.size(); ++k)
+    if (jn.ways[k].outgoing) order.push_back(k);
+  const int leaving = static_cast<int>(order.size());
+  for (size_t k = 0; k < jn.ways.size(); ++k)
+    if (!jn.ways[k].outgoing) order.push_back(k);
   Json f;
-  f["ways"] = static_cast<int>(jn.ways.size());
+  f["ways"] = leaving;
   f["TCActive"] = jn.signalled;
   if (jn.signalled) {
-    f["trafficNumbers"] = jn.phases;
+    Json phases = Json::array();
+    for (int bits : jn.phases) {
+      int mapped = 0;
+      for (size_t slot = 0; slot < order.size(); ++slot)
+        if (bits & (1 << order[slot])) mapped |= 1 << slot;
+      phases.push_back(mapped);
+    }
+    f["trafficNumbers"] = phases;
     f["TrafficTime"] = jn.phaseTime;
     f["TrafficWays"] = static_cast<int>(jn.phases.size());
   }
-  for (size_t k = 0; k < 4; ++k) {
-    const std::string slot = std::to_string(k + 1);
-    if (k < jn.ways.size()) {
-      f["way" + slot] = wayIds[k];
-      f["way" + slot + "Mode"] = jn.ways[k].twoWay ? 1 : 0;
+  for (size_t slot = 0; slot < 4; ++slot) {
+    const std::string name = std::to_string(slot + 1);
+    if (slot < order.size()) {
+      f["way" + name] = wayIds[order[slot]];
+      f["way" + name + "Mode"] = jn.ways[order[slot]].twoWay ? 1 : 0;
     } else {
-      f["way" + slot + "Mode"] = 0;
+      f["way" + name + "Mode"] = 0;
     }
   }
   list.push_back({{"type", "WaysControl"}, {"fields", f}});

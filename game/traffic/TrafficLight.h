@@ -1,0 +1,32 @@
+#pragma once
+// The visible lamps of one traffic-light pole: shows the light state of the way node it stands
+// at (green, amber, red); all lamps are dark while the player is farther than 200 m away.
+
+#include "engine/core/Reflect.h"
+
+namespace game {
+
+class Node;
+
+class TrafficLight : public engine::Component {
+ public:
+  static constexpr float kShowDistance = 200;  // m from the player within which lamps are lit
+
+  engine::Ref<engine::Transform> currentNode;  // the way node whose state it shows
+  engine::Ref<engine::Entity> redLight;        // lamp entities, switched on and off
+  engine::Ref<engine::Entity> yellowLight;
+  engine::Ref<engine::Entity> greenLight;
+
+  static void Reflect(engine::TypeBuilder<TrafficLight>& t);
+
+ protected:
+  void Start() override;
+  void Update() override;
+
+ private:
+  void Show(bool red, bool yellow, bool green);
+
+  engine::Ref<Node> nodeComponent;  // the Node of currentNode
+};
+
+}  // namespace game

@@ -1,0 +1,72 @@
+#include "game/traffic/TripRecorder.h"
+
+#include <algorithm>
+
+#include "engine/core/Mathf.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/WheelHit.h"
+#include "game/vehicles/VehicleControl.h"
+
+namespace game {
+
+using namespace engine;
+
+void TripRecorder::Reflect(TypeBuilder<TripRecorder>& t) {
+  t.field("roadTags", &TripRecorder::roadTags)
+      .field("distance", &TripRecorder::distance)
+      .field("maxSpeed", &TripRecorder::maxSpeed)
+      .field("timeTo100", &TripRecorder::timeTo100)
+      .field("minUpright", &TripRecorder::minUpright)
+      .field("offRoadSteps", &TripRecorder::offRoadSteps)
+      .field("lastOffRoad", &TripRecorder::lastOffRoad)
+      .field("maxCarPenetration", &TripRecorder::maxCarPenetration)
+      .field("handBrakeYaw", &TripRecorder::handBrakeYaw)
+      .field("maxHandBrakeSlip", &TripRecorder::maxHandBrakeSlip);
+}
+
+void TripRecorder::Start() {
+  car_ = GetComponent<VehicleControl>();
+  last_ = transform().position();
+  lastYaw_ = transform().eulerAngles().y;
+  startTime_ = Time::fixedTime();
+  started_ = true;
+}
+
+void TripRecorder::FixedUpdate() {
+  if (!started_) return;
+  const Vector3 p = transform().position();
+  distance += Vector3::Distance({p.x, 0, p.z}, {last_.x, 0, last_.z});
+  last_ = p;
+  minUpright = std::min(minUpright, transform().up().y);
+  const float yaw = transform().eulerAngles().y;
+  VehicleControl* car = car_.get();
+  if (!car) return;
+  maxSpeed = std::max(maxSpeed, car->speed);
+  if (timeTo100 < 0 && car->speed >= 100) timeTo100 = static_cast<float>(Time::fixedTime() - startTime_);
+  if (car->brake) handBrakeYaw += Mathf::Abs(Mathf::DeltaAngle(lastYaw_, yaw));
+  lastYaw_ = yaw;
+  const auto& wheels = car->wheelComponents();
+  bool offRoad = false;
+  for (size_t i = 0; i < wheels.size(); ++i) {
+    WheelCollider* w = wheels[i].collider.get();
+    WheelHit hit;
+    if (!w || !w->GetGroundHit(hit) || !hit.collider) continue;
+    if (car->brake && i >= 2) maxHandBrakeSlip = std::max(maxHandBrakeSlip, Mathf::Abs(hit.sidewaysSlip));
+    const Entity& ground = hit.collider->entity();
+    if (std::find(roadTags.begin(), roadTags.end(), ground.tag) == roadTags.end()) {
+      offRoad = true;
+      lastOffRoad = ground.name;
+    }
+  }
+  if (offRoad) offRoadSteps++;
+}
+
+void TripRecorder::OnCollisionStay(const Collision& collision) {
+  Transform* other = collision.transform ? collision.transform->root() : nullptr;
+  if (!other || other == &transform() || !other->entity().GetComponent<VehicleControl>()) return;
+  for (const ContactPoint& c : collision.contacts) maxCarPenetration = std::max(maxCarPenetration, -c.separation);
+}
+
+}  // namespace game

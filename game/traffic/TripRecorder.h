@@ -1,0 +1,45 @@
+#pragma once
+// Driving diagnostics on a car, for scripted runs and their dumps: distance travelled, top
+// speed, when the speed display first reached 100, how upright the car stayed, how many
+// physics steps a wheel stood on ground that is not road, how deep it ever got into another
+// car, and how far it turned while the hand brake was held.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Reflect.h"
+
+namespace game {
+
+class VehicleControl;
+
+class TripRecorder : public engine::Component {
+ public:
+  std::vector<std::string> roadTags{"street"};  // ground tags that count as road
+
+  float distance = 0;            // m travelled (horizontal)
+  float maxSpeed = 0;            // speed display units
+  float timeTo100 = -1;          // s from the first step until the display read 100 (−1: never)
+  float minUpright = 1;          // lowest y of the car's up axis (1 upright, < 0 upside down)
+  int offRoadSteps = 0;          // steps with a wheel on ground not tagged as road
+  std::string lastOffRoad;       // name of the last non-road ground touched
+  float maxCarPenetration = 0;   // m, deepest contact with another car
+  float handBrakeYaw = 0;        // degrees turned while the hand brake was held
+  float maxHandBrakeSlip = 0;    // largest rear sideways slip while the hand brake was held
+
+  static void Reflect(engine::TypeBuilder<TripRecorder>& t);
+
+ protected:
+  void Start() override;
+  void FixedUpdate() override;
+  void OnCollisionStay(const engine::Collision& collision) override;
+
+ private:
+  engine::Ref<VehicleControl> car_;
+  engine::Vector3 last_;
+  float lastYaw_ = 0;
+  double startTime_ = 0;
+  bool started_ = false;
+};
+
+}  // namespace game

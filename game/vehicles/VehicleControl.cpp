@@ -1,0 +1,529 @@
+#include "game/vehicles/VehicleControl.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Mathf.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/WheelHit.h"
+#include "game/player/GameControl.h"
+#include "game/traffic/AIVehicle.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+
+constexpr float kAirPush = 5000;       // N down per airborne wheel
+constexpr float kLimitBrake = 2000;    // N·m on driven wheels at the speed limit
+constexpr float kRollingBrake = 1000;  // N·m while coasting or in neutral
+constexpr float kLightIntensity = 8;   // brake and reverse lamps when lit
+constexpr float kLightRate = 0.5f;     // intensity change per physics step
+constexpr float kReverseSpeed = 5;     // below this the automatic box goes into or out of reverse
+
+/// Tyre stiffness divisor: the slips start at 0, and an infinite stiffness would feed NaN into
+/// the wheel model.
+float SafeDivisor(float d) { return Mathf::Max(d, 0.01f); }
+
+}  // namespace
+
+void VehicleControl::Reflect(TypeBuilder<VehicleControl>& t) {
+  t.field("carWheels", &VehicleControl::carWheels)
+      .field("carLights", &VehicleControl::carLights)
+      .field("carSounds", &VehicleControl::carSounds)
+      .field("carParticles", &VehicleControl::carParticles)
+      .field("carSetting", &VehicleControl::carSetting)
+      .field("testInput", &VehicleControl::testInput)
+      .field("brake", &VehicleControl::brake)
+      .field("curTorque", &VehicleControl::curTorque)
+      .field("powerShift", &VehicleControl::powerShift)
+      .field("shift", &VehicleControl::shift)
+      .field("speed", &VehicleControl::speed)
+      .field("currentGear", &VehicleControl::currentGear)
+      .field("NeutralGear", &VehicleControl::NeutralGear)
+      .field("motorRPM", &VehicleControl::motorRPM)
+      .field("Backward", &VehicleControl::Backward);
+}
+
+float VehicleControl::Gear(int index) const {
+  const auto& g = carSetting.gears;
+  if (g.empty()) return 0;
+  return g[static_cast<size_t>(Mathf::Clamp(index, 0, static_cast<int>(g.size()) - 1))];
+}
+
+WheelComponent VehicleControl::SetWheelComponent(Transform* wheel, float maxSteer, bool drive, float pos_y) {
+  const std::string name = wheel->entity().name + "WheelCollider";
+  // A copy of a live car brings the wheels its original made: use them instead of adding more.
+  Entity* e = nullptr;
+  for (Transform* child : transform().children())
+    if (child->entity().name == name && child->entity().GetComponent<WheelCollider>()) e = &child->entity();
+  if (!e) {
+    e = World::Current().CreateEntity(name);
+    e->SetLayer(entity().layer());
+    e->transform().SetParent(&transform(), true);
+    e->transform().SetPositionAndRotation(wheel->position(), Quaternion::Euler(transform().eulerAngles()));
+    e->AddComponent<WheelCollider>();
+  }
+  WheelComponent w;
+  w.wheel = wheel;
+  w.collider = e->GetComponent<WheelCollider>();
+  w.maxSteer = maxSteer;
+  w.drive = drive;
+  w.pos_y = pos_y;
+  w.startPos = e->transform().localPosition();
+  return w;
+}
+
+void VehicleControl::Awake() {
+  transform().DetachFromParent();
+  AIVScript = GetComponent<AIVehicle>();
+  myRigidbody = GetComponent<Rigidbody>();
+  const ConnectWheel& cw = carWheels.wheels;
+  if (!AIVScript || !myRigidbody || !cw.frontRight || !cw.frontLeft || !cw.backRight || !cw.backLeft) {
+    // A car needs all of these; without them it stays where it is, doing nothing.
+    broken_ = true;
+    Log::Error("VehicleControl on '" + entity().name +
+               "': the car needs a Rigidbody, an AIVehicle and four wheel meshes; it will not drive");
+    return;
+  }
+  if (carSounds.horn) AIVScript->horn = carSounds.horn;
+
+  if (AIVScript->vehicleStatus == VehicleStatus::EmptyOff) {
+    carOff = true;
+    for (auto& l : carLights.brakeLights)
+      if (l) l->SetEnabled(false);
+    for (auto& l : carLights.reverseLights)
+      if (l) l->SetEnabled(false);
+  } else {
+    carOff = false;
+  }
+  if (carSetting.automaticGear) NeutralGear = false;
+
+  wheels.clear();
+  wheels.push_back(SetWheelComponent(cw.frontRight.get(), carSetting.maxSteerAngle, cw.frontWheelDrive, cw.frontRight->position().y));
+  wheels.push_back(SetWheelComponent(cw.frontLeft.get(), carSetting.maxSteerAngle, cw.frontWheelDrive, cw.frontLeft->position().y));
+  wheels.push_back(SetWheelComponent(cw.backRight.get(), 0, cw.backWheelDrive, cw.backRight->position().y));
+  wheels.push_back(SetWheelComponent(cw.backLeft.get(), 0, cw.backWheelDrive, cw.backLeft->position().y));
+
+  if (carSetting.carSteer) steerCurAngle = carSetting.carSteer->localEulerAngles();
+
+  for (WheelComponent& w : wheels) {
+    WheelCollider* col = w.collider.get();
+    col->suspensionDistance = carWheels.setting.Distance;
+    col->suspensionSpring.spring = carSetting.springs;
+    col->suspensionSpring.damper = carSetting.dampers;
+    col->radius = carWheels.setting.Radius;
+    col->mass = carWheels.setting.Weight;
+    col->forwardFriction.asymptoteValue = 5000;
+    col->forwardFriction.extremumSlip = 2;
+    col->forwardFriction.asymptoteSlip = 20;
+    col->forwardFriction.stiffness = carSetting.stiffness;
+    col->sidewaysFriction.asymptoteValue = 7500;
+    col->sidewaysFriction.asymptoteSlip = 2;
+    col->sidewaysFriction.stiffness = carSetting.stiffness;
+  }
+}
+
+void VehicleControl::Update() {
+  if (broken_) return;
+  const VehicleStatus status = AIVScript ? AIVScript->vehicleStatus : VehicleStatus::EmptyOff;
+  if (status != VehicleStatus::EmptyOff) {
+    if (carOff) {
+      if (carSounds.IdleEngine) carSounds.IdleEngine->mute = false;
+      if (carSounds.nitro) carSounds.nitro->mute = false;
+      carOff = false;
+    }
+  } else {
+    if (carSounds.IdleEngine) carSounds.IdleEngine->mute = true;
+    if (carSounds.nitro) carSounds.nitro->mute = true;
+    carOff = true;  // so the sounds come back the next time someone uses the car
+  }
+
+  if (!AIVScript) return;
+  if (status == VehicleStatus::AI) {
+    AIVScript->AIActive = true;
+    return;
+  }
+  AIVScript->AIActive = false;
+  if (status != VehicleStatus::Player) return;
+  AIVScript->automaticGear = carSetting.automaticGear;
+  AIVScript->neutralGear = NeutralGear;
+  AIVScript->currentGear = currentGear;
+  AIVScript->motorRPM = motorRPM;
+  AIVScript->powerShift = powerShift;
+  if (!carSetting.automaticGear) {
+    if (Input::GetKeyDown(KeyCode::PageUp)) ShiftUp();
+    if (Input::GetKeyDown(KeyCode::PageDown)) ShiftDown();
+  }
+}
+
+void VehicleControl::ShiftUp() {
+  const float t = static_cast<float>(Time::timeSinceLevelLoad());
+  if (t < shiftLockTime_ || currentGear >= static_cast<int>(carSetting.gears.size()) - 1) return;
+  if (carSetting.automaticGear || currentGear != 0) {
+    currentGear++;
+  } else if (NeutralGear) {
+    currentGear = 1;
+    NeutralGear = false;
+  } else {
+    NeutralGear = true;
+  }
+  shiftLockTime_ = t + 1.0f;
+}
+
+void VehicleControl::ShiftDown() {
+  const float t = static_cast<float>(Time::timeSinceLevelLoad());
+  if (t < shiftLockTime_ || (currentGear <= 0 && !NeutralGear)) return;
+  if (carSetting.automaticGear) {
+    currentGear--;
+  } else if (currentGear == 0) {
+    NeutralGear = false;
+  } else if (currentGear == 1) {
+    if (!NeutralGear) {
+      currentGear = 0;
+      NeutralGear = true;
+    }
+  } else {
+    currentGear--;
+  }
+  shiftLockTime_ = t + 0.1f;
+}
+
+void VehicleControl::ReadInput() {
+  const ConnectWheel& cw = carWheels.wheels;
+  const bool anyDrive = cw.frontWheelDrive || cw.backWheelDrive;
+  switch (AIVScript->vehicleStatus) {
+    case VehicleStatus::Player:
+      if (anyDrive) {
+        const ControlMode mode = testInput ? ControlMode::simple : GameControl::CurrentMode();
+        if (mode == ControlMode::simple || mode == ControlMode::touch) {
+          steer = Mathf::MoveTowards(steer, VirtualInput::GetAxis("Horizontal"), 0.1f);
+          accel = VirtualInput::GetAxis("Vertical");
+        }
+        if (mode == ControlMode::touch) {
+          brake = GameControl::brake;
+          shift = GameControl::shift;
+        } else if (mode == ControlMode::simple) {
+          brake = Input::GetButton("Jump");
+          shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+        }
+      }
+      break;
+    case VehicleStatus::AI:
+      accel = AIVScript->AIAccel;
+      steer = AIVScript->AISteer;
+      brake = AIVScript->AIBrake;
+      break;
+    case VehicleStatus::EmptyOn:
+      steer = accel = 0;
+      brake = shift = false;
+      break;
+    case VehicleStatus::EmptyOff:
+      break;
+  }
+  if (!anyDrive) accel = 0;
+}
+
+void VehicleControl::AutomaticGearbox() {
+  if (!carSetting.automaticGear) return;
+  if (currentGear == 0 && accel > 0) {
+    if (speed < kReverseSpeed) ShiftUp();
+  } else if (currentGear == 1 && accel < 0) {
+    if (speed < kReverseSpeed) ShiftDown();
+  } else if (motorRPM > carSetting.shiftUpRPM && accel > 0 && speed > 10 && !brake) {
+    ShiftUp();
+  } else if (motorRPM < carSetting.shiftDownRPM && currentGear >= 2) {
+    ShiftDown();
+  }
+}
+
+void VehicleControl::UpdateLights() {
+  if (AIVScript->vehicleStatus == VehicleStatus::EmptyOff) return;
+  const bool braking = brake || accel < 0 || speed < 1;
+  const bool reversing = speed > 2 && currentGear == 0;
+  auto drive = [](std::vector<Ref<Light>>& lights, bool on) {
+    for (auto& ref : lights) {
+      Light* l = ref.get();
+      if (!l) continue;
+      l->intensity = Mathf::MoveTowards(l->intensity, on ? kLightIntensity : 0.0f, kLightRate);
+      const bool lit = l->intensity != 0;
+      if (l->enabled() != lit) l->SetEnabled(lit);
+    }
+  };
+  drive(carLights.brakeLights, braking);
+  drive(carLights.reverseLights, reversing);
+}
+
+void VehicleControl::FixedUpdate() {
+  if (broken_ || !AIVScript || !myRigidbody) return;
+  const float dt = Time::fixedDeltaTime();
+  Rigidbody& rb = *myRigidbody;
+
+  speed = rb.velocity().magnitude() * kSpeedFactor;
+  AIVScript->vehicleSpeed = speed;
+
+  if (speed < lastSpeed - 10 && slip < 10) slip = lastSpeed / 15;
+  lastSpeed = speed;
+  if (slip2 != 0) slip2 = Mathf::MoveTowards(slip2, 0, 0.1f);
+
+  rb.SetCenterOfMass(carSetting.shiftCentre);
+
+  ReadInput();
+
+  if (Transform* s = carSetting.carSteer.get())
+    s->SetLocalEulerAngles({steerCurAngle.x, steerCurAngle.y, steerCurAngle.z + steer * -120.0f});
+
+  AutomaticGearbox();
+
+  if (speed < 1) Backward = true;
+  if (currentGear == 0 && Backward) {
+    if (speed < -10 * Gear(0)) accel = -accel;
+    else Backward = false;
+  }
+
+  UpdateLights();
+
+  wantedRPM = accel * kMaxRPM * 0.1f + wantedRPM * 0.9f;
+
+  float rpmSum = 0;
+  int driven = 0;
+  for (size_t i = 0; i < wheels.size(); ++i) WheelPass(i, dt, rpmSum, driven);
+
+  if (driven > 1) rpmSum /= static_cast<float>(driven);
+  motorRPM = 0.95f * motorRPM + 0.05f * Mathf::Abs(rpmSum * Gear(currentGear));
+  if (motorRPM > kMaxRPM) motorRPM = 5200;
+  const int e = Mathf::Clamp(static_cast<int>(motorRPM / efficiencyTableStep), 0, static_cast<int>(efficiencyTable.size()) - 1);
+
+  for (WheelComponent& w : wheels) TorqueAndSteer(w, e);
+
+  EngineSound();
+}
+
+void VehicleControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven) {
+  WheelComponent& w = wheels[i];
+  WheelCollider* W = w.collider.get();
+  Transform* M = w.wheel.get();
+  if (!W || !M) return;
+  const bool rear = i >= 2;
+
+  // 1. Engine-speed sample.
+  if (w.drive) {
+    if (NeutralGear) rpmSum += carSetting.idleRPM * accel;
+    else if (brake && currentGear <= 1) rpmSum += accel * carSetting.idleRPM;
+    else rpmSum += W->rpm();
+    driven++;
+  }
+
+  // 2. Brakes and slip.
+  if (brake || accel < 0) {
+    if (!(brake && accel >= 0 && !rear)) {  // the hand brake acts on the rear wheels only
+      if (brake && accel > 0) slip = Mathf::Lerp(slip, 5, accel * 0.01f);
+      else slip = Mathf::Lerp(slip, 1, speed <= 1 ? 0.02f : 0.002f);
+      wantedRPM = 0;
+      W->brakeTorque = carSetting.brakePower;
+      w.rotation = w_rotate;
+    }
+  } else {
+    W->brakeTorque = (accel == 0 || NeutralGear) ? kRollingBrake : 0.0f;
+    if (speed <= 0) slip = Mathf::Lerp(slip, 0.01f, 0.02f);
+    else if (speed <= 100) slip = Mathf::Lerp(slip, 1.5f, 0.02f);
+    else slip = Mathf::Lerp(slip, Mathf::Abs(steer) + 1, 0.02f);
+    w_rotate = w.rotation;
+  }
+
+  // 3. Tyre grip.
+  const float stiffness = carSetting.stiffness / SafeDivisor(slip + slip2);
+  W->forwardFriction.asymptoteValue = 5000;
+  W->forwardFriction.extremumSlip = 2;
+  W->forwardFriction.asymptoteSlip = 20;
+  W->forwardFriction.stiffness = stiffness;
+  W->sidewaysFriction.stiffness = stiffness;
+  W->sidewaysFriction.extremumSlip = Mathf::Abs(steer) + 0.3f;
+  W->sidewaysFriction.extremumValue = Mathf::Clamp(W->sidewaysFriction.extremumValue * speed / 50, 1.0f, 3.0f);
+
+  // 4. Boost (once per wheel, so its rates act once per wheel).
+  ParticleSystem* p1 = carParticles.shiftParticle1.get();
+  ParticleSystem* p2 = carParticles.shiftParticle2.get();
+  AudioSource* nitro = carSounds.nitro.get();
+  if (shift && currentGear >= 2 && speed > 50 && shifmotor && Mathf::Abs(steer) < 0.2f) {
+    if (powerShift == 0) shifmotor = false;
+    powerShift = Mathf::MoveTowards(powerShift, 0, 10 * dt);
+    if (nitro) {
+      nitro->volume = Mathf::Lerp(nitro->volume, 1, 10 * dt);
+      if (!nitro->isPlaying() && nitro->isActiveAndEnabled()) nitro->Play();
+    }
+    curTorque = powerShift > 0 ? carSetting.shiftPower : carSetting.carPower;
+    const float target = powerShift > 0 ? 50.0f : 0.0f;
+    if (p1) p1->emission.rateOverTime = Mathf::Lerp(p1->emission.rateOverTime, target, 10 * dt);
+    if (p2) p2->emission.rateOverTime = Mathf::Lerp(p2->emission.rateOverTime, target, 10 * dt);
+  } else {
+    if (powerShift > 20) shifmotor = true;
+    if (nitro) {
+      nitro->volume = Mathf::MoveTowards(nitro->volume, 0, 2 * dt);
+      if (nitro->volume == 0 && nitro->isPlaying()) nitro->Stop();
+    }
+    powerShift = Mathf::MoveTowards(powerShift, 100, 5 * dt);
+    curTorque = carSetting.carPower;
+    if (p1) p1->emission.rateOverTime = Mathf::Lerp(p1->emission.rateOverTime, 0, 10 * dt);
+    if (p2) p2->emission.rateOverTime = Mathf::Lerp(p2->emission.rateOverTime, 0, 10 * dt);
+  }
+
+  // 5. Mesh motion.
+  w.rotation = Mathf::Repeat(w.rotation + dt * W->rpm() * 360.0f / 60.0f, 360.0f);
+  w.rotation2 = Mathf::Lerp(w.rotation2, W->steerAngle, 0.1f);
+  M->SetLocalRotation(Quaternion::Euler(w.rotation, w.rotation2, 0));
+
+  // 6./7. Ground contact or air.
+  Vector3 local = M->localPosition();
+  WheelHit hit;
+  if (W->GetGroundHit(hit)) {
+    GroundEffects(i, w, hit, dt);
+    const float xScale = transform().lossyScale().x;
+    const float d = Vector3::Dot(M->position() - hit.point, transform().up()) / (xScale != 0 ? xScale : 1.0f);
+    local.y = Mathf::Clamp(local.y - (d - W->radius), -10.0f, w.pos_y);
+  } else {
+    if (Entity* pe = Particle[i].get())
+      if (auto* ps = pe->GetComponent<ParticleSystem>()) ps->emission.enabled = false;
+    local.y = w.startPos.y - carWheels.setting.Distance;
+    myRigidbody->AddForce(Vector3::down * kAirPush);
+  }
+  // 8.
+  M->SetLocalPosition(local);
+}
+
+void VehicleControl::GroundEffects(size_t i, WheelComponent& w, const WheelHit& hit, float dt) {
+  if (!carParticles.brakeParticlePerfab.get()) return;
+  Transform* M = w.wheel.get();
+  if (!Particle[i]) {
+    Entity* e = World::Current().Instantiate(*carParticles.brakeParticlePerfab.get(), M->position(), Quaternion::identity);
+    if (!e) return;
+    e->name = "WheelParticle";
+    e->transform().SetParent(&transform(), true);
+    auto* src = e->AddComponent<AudioSource>();
+    src->playOnAwake = false;
+    src->volume = 0.2f;
+    src->maxDistance = 50;
+    src->spatialBlend = 1;
+    src->dopplerLevel = 5;
+    src->rolloffMode = AudioRolloffMode::Custom;
+    Particle[i] = e;
+  }
+  Entity* pe = Particle[i].get();
+  ParticleSystem* ps = pe->GetComponent<ParticleSystem>();
+  AudioSource* src = pe->GetComponent<AudioSource>();
+  const float s = hit.sidewaysSlip;
+  bool grounded = false;
+  if (hit.collider) {
+    for (const HitGround& g : carSetting.hitGround) {
+      if (!hit.collider->CompareTag(g.tag)) continue;
+      grounded = g.grounded;
+      if (src) {
+        if ((brake || Mathf::Abs(s) > 0.5f) && speed > 1) src->clip = g.brakeSound;
+        else if (!(src->clip == g.groundSound) && !src->isPlaying()) src->clip = g.groundSound;
+      }
+      if (ps) ps->main.startColor = g.brakeColor;
+    }
+  }
+  auto fade = [&] {
+    if (ps) ps->emission.enabled = false;
+    if (src) src->volume = Mathf::Lerp(src->volume, 0, 10 * dt);
+  };
+  auto show = [&](float volume) {
+    if (ps) ps->emission.enabled = true;
+    if (src) {
+      src->volume = volume;
+      if (!src->isPlaying() && src->isActiveAndEnabled()) src->Play();
+    }
+  };
+  const bool skid = brake || Mathf::Abs(s) > 0.6f;
+  if ((!grounded || speed <= 5) && !skid) {
+    fade();
+  } else if (grounded && speed > 5 && !brake) {
+    show(0.2f);
+  } else if (speed <= 1) {
+    fade();
+  } else if (accel < 0 || i >= 2) {
+    // Hand-brake and sideways skids show on the rear wheels; braking with the pedal on all four.
+    show(0.3f);
+  }
+}
+
+void VehicleControl::TorqueAndSteer(WheelComponent& w, int efficiency) {
+  WheelCollider* W = w.collider.get();
+  if (!W) return;
+  if (w.drive) {
+    if (Mathf::Abs(W->rpm()) > Mathf::Abs(wantedRPM) || brake || accel == 0 || NeutralGear) {
+      W->motorTorque = 0;
+    } else if ((speed < carSetting.LimitForwardSpeed && currentGear > 0) ||
+               (speed < carSetting.LimitBackwardSpeed && currentGear == 0)) {
+      W->motorTorque = curTorque * Gear(currentGear) * efficiencyTable[static_cast<size_t>(efficiency)] + 0.9f * W->motorTorque;
+    } else {
+      W->motorTorque = 0;
+      W->brakeTorque = kLimitBrake;
+    }
+  }
+  if (brake || slip2 > 2) {
+    W->steerAngle = Mathf::Lerp(W->steerAngle, steer * w.maxSteer, 0.02f);
+  } else {
+    // The lock shrinks in proportion to speed above maxSteerAngle speed units; a lock of 0
+    // degrees (or less) would divide 0 by 0.
+    const float m = carSetting.maxSteerAngle;
+    const float divisor = m > 0 ? Mathf::Clamp(speed / m, 1.0f, Mathf::Max(m, 1.0f)) : 1.0f;
+    W->steerAngle = steer * w.maxSteer / divisor;
+  }
+}
+
+void VehicleControl::EngineSound() {
+  if (AIVScript->vehicleStatus == VehicleStatus::EmptyOff) return;
+  AudioSource* idle = carSounds.IdleEngine.get();
+  if (!idle) return;
+  const float range = carSetting.shiftUpRPM - carSetting.idleRPM;
+  idle->pitch = range > 0 ? Mathf::Clamp(0.5f * (motorRPM - carSetting.idleRPM) / range + 0.6f, 0.0f, 10.0f) : 0.6f;
+  idle->volume = Mathf::MoveTowards(idle->volume, Mathf::Abs(accel) + 0.5f, 0.01f);
+}
+
+void VehicleControl::EnterWater() {
+  // Only the player's own car restarts the level; traffic, parked and cop cars pushed into the
+  // water just sink. Requests within a frame are one load (the last request of a frame wins).
+  if (!AIVScript || AIVScript->vehicleStatus != VehicleStatus::Player) return;
+  World& world = World::Current();
+  const int index = world.activeScene().buildIndex();
+  if (index >= 0) world.scenes().LoadScene(index);
+}
+
+void VehicleControl::OnCollisionEnter(const Collision& collision) {
+  if (broken_) return;
+  if (AudioSource* crash = carSounds.crash.get(); crash && !crash->isPlaying() && crash->isActiveAndEnabled()) {
+    crash->volume = Mathf::Clamp(myRigidbody->velocity().magnitude() / 10, 0.1f, 1.0f);
+    crash->Play();
+  }
+  if (collision.collider && collision.collider->CompareTag("Water")) EnterWater();
+  Transform* other = collision.transform ? collision.transform->root() : nullptr;
+  VehicleControl* car = other ? other->entity().GetComponent<VehicleControl>() : nullptr;
+  if (car && car != this) {
+    car->slip2 = Mathf::Clamp(collision.relativeVelocity.magnitude(), 0.0f, 10.0f);
+    const Vector3 w = myRigidbody->angularVelocity();
+    myRigidbody->SetAngularVelocity({-0.5f * w.x, 0.5f * w.y, -0.5f * w.z});
+    const Vector3 v = myRigidbody->velocity();
+    myRigidbody->SetVelocity({v.x, 0.5f * v.y, v.z});
+  }
+}
+
+void VehicleControl::OnCollisionStay(const Collision& collision) {
+  if (broken_) return;
+  Transform* other = collision.transform ? collision.transform->root() : nullptr;
+  VehicleControl* car = other ? other->entity().GetComponent<VehicleControl>() : nullptr;
+  if (car && car != this) car->slip2 = 2;
+}
+
+void VehicleControl::OnTriggerEnter(Collider& other) {
+  // The city's water is a trigger volume: entering it counts like touching a water collider.
+  if (!broken_ && other.CompareTag("Water")) EnterWater();
+}
+
+}  // namespace game

@@ -1,0 +1,114 @@
+#pragma once
+// The dynamics of every four-wheeled car (traffic, cop and parked cars alike), on the engine's
+// wheel colliders: a simple engine with a torque curve by engine speed, an automatic or manual
+// gearbox with neutral and reverse, a speed limit per direction, brakes and a hand brake whose
+// drift slip softens the tyres, speed-dependent steering, a boost that drains and refills,
+// brake and reverse lights, engine/boost/crash/tyre sounds, tyre particles by ground, and the
+// wheel meshes and steering wheel following the physics.
+//
+// Where the controls come from is the `vehicleStatus` of the AIVehicle on the same entity: the
+// AI driver's outputs, the player's controls (control mode simple: the axes "Horizontal" and
+// "Vertical", the button "Jump" for the hand brake, either Shift key for the boost; touch: the
+// same axes and the control hub's on-screen brake and shift), or nothing.
+//
+// Test driving: with `testInput` set and the status Player, the car reads the simple-mode
+// controls whatever the scene's control mode is, so scripted runs drive it with "Horizontal",
+// "Vertical", "Jump" and Shift.
+
+#include <array>
+#include <vector>
+
+#include "engine/core/Reflect.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/vehicles/CarLights.h"
+#include "game/vehicles/CarParticles.h"
+#include "game/vehicles/CarSetting.h"
+#include "game/vehicles/CarSounds.h"
+#include "game/vehicles/CarWheels.h"
+#include "game/vehicles/WheelComponent.h"
+
+namespace game {
+
+class AIVehicle;
+
+class VehicleControl : public engine::Component {
+ public:
+  static constexpr float kSpeedFactor = 2.7f;   // speed shown = rigid-body speed (m/s) × this
+  static constexpr float kMaxRPM = 5500;        // engine speed cap (bounces to 5200)
+
+  CarWheels carWheels;
+  CarLights carLights;
+  CarSounds carSounds;
+  CarParticles carParticles;
+  CarSetting carSetting;
+  bool testInput = false;    // with the status Player: read the simple-mode controls (scripted runs)
+
+  // State read by the HUD, the entry logic and the tests.
+  bool brake = false;        // hand brake
+  float curTorque = 100;     // N·m, engine torque in use (carPower or shiftPower)
+  float powerShift = 100;    // boost reserve 0..100
+  bool shift = false;        // boost requested
+  float speed = 0;           // rigid-body speed × 2.7
+  int currentGear = 0;       // index into gears (0 = reverse)
+  bool NeutralGear = true;   // gearbox in neutral
+  float motorRPM = 0;        // engine speed, rpm
+  bool Backward = false;     // reversing
+
+  /// Creates the physics wheel for a wheel mesh: a new child of the car named after the mesh
+  /// plus "WheelCollider", at the mesh's position with the car's rotation.
+  WheelComponent SetWheelComponent(engine::Transform* wheel, float maxSteer, bool drive, float pos_y);
+  void ShiftUp();
+  void ShiftDown();
+
+  float steerInput() const { return steer; }
+  float accelInput() const { return accel; }
+  /// Drift slip and impact slip; tyre stiffness is divided by their sum.
+  float driftSlip() const { return slip; }
+  float impactSlip() const { return slip2; }
+  void SetImpactSlip(float value) { slip2 = value; }
+  /// The run-time wheels, front right, front left, rear right, rear left (empty before creation).
+  const std::vector<WheelComponent>& wheelComponents() const { return wheels; }
+
+  static void Reflect(engine::TypeBuilder<VehicleControl>& t);
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
+  void OnCollisionStay(const engine::Collision& collision) override;
+  void OnTriggerEnter(engine::Collider& other) override;
+
+ private:
+  void ReadInput();
+  void AutomaticGearbox();
+  void UpdateLights();
+  void WheelPass(size_t i, float dt, float& rpmSum, int& driven);
+  void GroundEffects(size_t i, WheelComponent& w, const engine::WheelHit& hit, float dt);
+  void TorqueAndSteer(WheelComponent& w, int efficiency);
+  void EngineSound();
+  float Gear(int index) const;
+  void EnterWater();
+
+  engine::Ref<AIVehicle> AIVScript;   // status and AI outputs
+  float steer = 0;                    // steering input −1..1
+  float accel = 0;                    // throttle −1..1; negative brakes
+  bool shifmotor = false;             // boost armed
+  float lastSpeed = -10;              // speed at the previous physics step
+  bool carOff = true;                 // engine sounds are muted
+  std::array<float, 22> efficiencyTable{0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 1.0f, 1.0f, 0.95f, 0.8f,
+                                        0.7f, 0.6f,  0.5f, 0.45f, 0.4f, 0.36f, 0.33f, 0.3f, 0.2f, 0.1f, 0.05f};
+  float efficiencyTableStep = 250;    // rpm width of one table entry
+  float wantedRPM = 0;                // smoothed target engine speed
+  float w_rotate = 0;                 // wheel spin angle held while braking
+  float slip = 0;                     // drift slip
+  float slip2 = 0;                    // impact slip from collisions
+  std::array<engine::Ref<engine::Entity>, 4> Particle;  // tyre smoke per wheel
+  engine::Vector3 steerCurAngle;      // rest local Euler angles of carSteer
+  engine::Ref<engine::Rigidbody> myRigidbody;
+  std::vector<WheelComponent> wheels;  // front right, front left, rear right, rear left
+  float shiftLockTime_ = 0;           // s since the level loaded before the next shift
+  bool broken_ = false;               // the car lacks a part it needs; it does nothing
+};
+
+}  // namespace game
