@@ -60,9 +60,8 @@ void PlayerHealthManager::GetDamage(float _amount, Transform* _attacker) {
     if (GameManager* gm = GameManager::Instance()) {
       gm->Restart();
     } else {
-      static bool logged = false;
-      if (!logged) Log::Warning("PlayerHealthManager: no GameManager in the scene; the level is not restarted");
-      logged = true;
+      // Once per hero: death happens only once.
+      Log::Warning("PlayerHealthManager: no GameManager in the scene; the level is not restarted");
     }
     OnDie.Invoke();
   }

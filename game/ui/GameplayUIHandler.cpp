@@ -103,10 +103,9 @@ void GameplayUIHandler::TriggerMissionCompleteText(bool _enable) {
   oneTimeadd = true;
   if (GameManager* gm = GameManager::Instance()) {
     gm->ShowRewarded();
-  } else {
-    static bool logged = false;
-    if (!logged) Log::Warning("GameplayUIHandler: no GameManager in the scene; the rewarded video is skipped");
-    logged = true;
+  } else if (!missingManagerLogged) {
+    Log::Warning("GameplayUIHandler: no GameManager in the scene; the rewarded video is skipped");
+    missingManagerLogged = true;
   }
   // Scheduled in every case, so the pending flag always clears and the message always fades out.
   Invoke([self = Ref<GameplayUIHandler>(this)] {

@@ -80,6 +80,7 @@ class GameplayUIHandler : public engine::Component {
  private:
   static engine::Ref<GameplayUIHandler> gameplayUI;
   engine::Ref<PlayerPrefsManager> prefsManager;
+  bool missingManagerLogged = false;  // the absent game manager is reported once
 };
 
 }  // namespace game

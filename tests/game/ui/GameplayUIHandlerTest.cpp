@@ -192,3 +192,17 @@ TEST_F(GameplayUIHandlerTest, WastedWithoutFadeInShowsTheLabelsOwnAlphaForFiveSe
   f.StepSeconds(2.0f);
   EXPECT_FALSE(message->entity().activeSelf());
 }
+
+TEST_F(GameplayUIHandlerTest, WithoutAGameManagerTheMissionMessageStillRunsAndThePendingAdClears) {
+  f.world.Destroy(&gm->entity());
+  f.Step();
+  const int ads = AddsCalling::rewardedRequests();
+  ui->TriggerMissionCompleteText(true);
+  ui->TriggerMissionCompleteText(true);
+  EXPECT_EQ(AddsCalling::rewardedRequests(), ads);
+  EXPECT_TRUE(Log::Contains("no GameManager in the scene; the rewarded video is skipped"));
+  f.StepSeconds(1.1f);
+  EXPECT_FALSE(ui->oneTimeadd);
+  f.StepSeconds(7.0f);
+  EXPECT_FALSE(message->entity().activeSelf()) << "held and faded out as with a manager";
+}
