@@ -71,6 +71,7 @@ std::string CategoryOf(const std::string& section) {
     return "rest";
   }
   if (Has(section, "wheel")) return "wheels";
+  if (Has(section, "ThirdPersonCharacter") || Has(section, "Motor")) return "character motors";
   if (Has(section, "PhysicsWorld") || section.rfind("physics.", 0) == 0) return "physics step";
   if (Has(section, "AnimationSystem")) return "animators";
   if (Has(section, "Navigation")) return "navmesh/crowd";

@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
   const Vector3 heroMeasureStart = hero ? hero->transform().position() : Vector3::zero;
   float heroPath = 0;
   Vector3 heroLast = heroMeasureStart;
+  Json heroTrack = Json::array();  // one sample per second of the measured run
   for (int i = 0; i < frames; ++i, gameTime += frameTime) {
     loop.Apply(gameTime);
     const int64_t t0 = FrameProfiler::Now();
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
       const Vector3 p = hero->transform().position();
       heroPath += Vector3::Distance(p, heroLast);
       heroLast = p;
+      if (i % 30 == 0) heroTrack.push_back({p.x, p.y, p.z});
     }
   }
   FrameProfiler::SetEnabled(false);
@@ -193,6 +195,7 @@ int main(int argc, char** argv) {
     out["navmeshFromCache"] = navFromCache;
     out["navmeshSeconds"] = navSeconds;
     out["heroWalkedMetres"] = heroPath;
+    out["heroTrack"] = heroTrack;
     std::ofstream f(jsonPath);
     f << out.dump(1) << "\n";
     if (!f) {

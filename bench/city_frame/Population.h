@@ -42,9 +42,11 @@ class Population {
   /// Template names in content/templates that start with one of the prefixes, sorted.
   static std::vector<std::string> TemplatesFor(const PopulationKind& kind);
 
- private:
+  /// The next free placement spots (walkers 0.8 m apart on the navmesh, cars 8 m apart on lanes).
   bool PavementPoint(engine::Vector3& out);
   bool StreetPoint(StreetSpot& out);
+
+ private:
   bool Within(const engine::Vector3& p) const;
   bool FarFromOthers(const engine::Vector3& p, float spacing, const std::vector<engine::Vector3>& others) const;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Entity.h"
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMesh.h"
@@ -29,6 +30,7 @@ Entity* MakeWalkerBody(World& world, const Vector3& at, const char* name) {
   auto* rb = e->AddComponent<Rigidbody>();
   rb->mass = 70;
   rb->constraints = RigidbodyConstraints::FreezeRotation;
+  rb->interpolation = RigidbodyInterpolation::Interpolate;  // as the character templates
   return e;
 }
 
@@ -79,6 +81,10 @@ void StandInWalker::FixedUpdate() {
   }
   const Vector3 v = a.desiredVelocity();
   if (character_) {
+    // The motor's own cost, apart from the walker's: a child of this hook's section.
+    static const int motorSection =
+        FrameProfiler::Section("ThirdPersonCharacter.Move", FrameProfiler::Section("FixedUpdate:StandInWalker"));
+    FrameProfiler::Scope timed(motorSection);
     // Input-like: the direction, scaled by the share of the agent's top speed it wants.
     const float share = a.speed > 0 ? Mathf::Clamp01(v.magnitude() / a.speed) : 0.0f;
     character_->Move(v.normalized() * share, false, false, false, true, true);
@@ -91,42 +97,9 @@ void StandInWalker::FixedUpdate() {
 // ---- driver ----
 
 void StandInDriver::Start() {
-  body_ = GetComponent<Rigidbody>();
-  for (WheelCollider* w : GetComponentsInChildren<WheelCollider>()) wheels_.emplace_back(w);
-  target_ = route.segment + 1;
+  if (auto* body = GetComponent<Rigidbody>(); body && network) pilot_.Attach(*body, *network, route);
 }
 
-void StandInDriver::FixedUpdate() {
-  if (!body_ || !network || wheels_.size() < 4 || route.path < 0) return;
-  const Vector3 pos = transform().position();
-  Vector3 goal = network->LanePoint(route.path, target_, route.forward);
-  Vector3 to = goal - pos;
-  to.y = 0;
-  if (to.magnitude() < 5.0f) {
-    if (++target_ >= network->NodeCount(route.path)) {
-      if (!network->NextPath(route.path, route.forward)) route.forward = !route.forward;
-      target_ = 0;
-    }
-    goal = network->LanePoint(route.path, target_, route.forward);
-    to = goal - pos;
-    to.y = 0;
-  }
-  Vector3 forward = transform().forward();
-  forward.y = 0;
-  const float angle = Vector3::SignedAngle(forward, to, Vector3::up);  // positive: goal to the right
-  const float steer = Mathf::Clamp(angle, -30.0f, 30.0f);
-  const float speed = Vector3::Dot(body_->velocity(), forward.normalized());
-  // Slower through sharp turns; throttle and brake on the speed error.
-  const float wanted = cruiseSpeed * (std::abs(angle) > 35.0f ? 0.4f : 1.0f);
-  const float error = wanted - speed;
-  const float motor = error > 0 ? Mathf::Clamp(error * 250.0f, 0.0f, 500.0f) : 0.0f;
-  const float brake = error < -1.0f ? Mathf::Clamp(-error * 400.0f, 0.0f, 2000.0f) : 0.0f;
-  for (size_t i = 0; i < wheels_.size(); ++i) {
-    if (!wheels_[i]) continue;
-    wheels_[i]->steerAngle = i < 2 ? steer : 0.0f;
-    wheels_[i]->motorTorque = motor;
-    wheels_[i]->brakeTorque = brake;
-  }
-}
+void StandInDriver::FixedUpdate() { pilot_.Step(); }
 
 }  // namespace bench

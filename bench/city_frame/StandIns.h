@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "CarPilot.h"
 #include "StreetNetwork.h"
 
 namespace engine {
@@ -49,21 +50,18 @@ class StandInWalker : public engine::Component {
   engine::Ref<game::ThirdPersonCharacter> character_;
 };
 
-/// Drives its car along the street graph at about `cruiseSpeed`, turning at junctions at random.
+/// Drives its car along the street graph (CarPilot) at about 9 m/s.
 class StandInDriver : public engine::Component {
  public:
-  float cruiseSpeed = 9.0f;  // m/s
   const StreetNetwork* network = nullptr;
-  StreetSpot route;          // where it is on the network (path, node index, direction)
+  StreetSpot route;  // where it starts on the network (path, node index, direction)
 
  protected:
   void Start() override;
   void FixedUpdate() override;
 
  private:
-  engine::Ref<engine::Rigidbody> body_;
-  std::vector<engine::Ref<engine::WheelCollider>> wheels_;  // front left, front right, rear left, rear right
-  int target_ = 1;  // node index along the route's path
+  CarPilot pilot_;
 };
 
 }  // namespace bench

@@ -1,0 +1,53 @@
+#include "CarPilot.h"
+
+#include <cmath>
+
+#include "engine/core/Entity.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+
+namespace bench {
+
+using namespace engine;
+
+void CarPilot::Attach(Rigidbody& body, const StreetNetwork& network, const StreetSpot& start) {
+  body_ = &body;
+  wheels_.clear();
+  for (WheelCollider* w : body.GetComponentsInChildren<WheelCollider>()) wheels_.emplace_back(w);
+  network_ = &network;
+  route_ = start;
+  target_ = start.segment + 1;
+}
+
+void CarPilot::Step() {
+  if (!body_ || !network_ || wheels_.size() < 4 || route_.path < 0) return;
+  const Transform& t = body_->transform();
+  const Vector3 pos = t.position();
+  Vector3 to = network_->LanePoint(route_.path, target_, route_.forward) - pos;
+  to.y = 0;
+  if (to.magnitude() < 5.0f) {
+    if (++target_ >= network_->NodeCount(route_.path)) {
+      if (!network_->NextPath(route_.path, route_.forward)) route_.forward = !route_.forward;
+      target_ = 0;
+    }
+    to = network_->LanePoint(route_.path, target_, route_.forward) - pos;
+    to.y = 0;
+  }
+  Vector3 forward = t.forward();
+  forward.y = 0;
+  const float angle = Vector3::SignedAngle(forward, to, Vector3::up);  // positive: the goal is to the right
+  const float steer = Mathf::Clamp(angle, -30.0f, 30.0f);
+  const float speed = Vector3::Dot(body_->velocity(), forward.normalized());
+  const float wanted = cruiseSpeed * (std::abs(angle) > 35.0f ? 0.4f : 1.0f);
+  const float error = wanted - speed;
+  const float motor = error > 0 ? Mathf::Clamp(error * 250.0f, 0.0f, 500.0f) : 0.0f;
+  const float brake = error < -1.0f ? Mathf::Clamp(-error * 400.0f, 0.0f, 2000.0f) : 0.0f;
+  for (size_t i = 0; i < wheels_.size(); ++i) {
+    if (!wheels_[i]) continue;
+    wheels_[i]->steerAngle = i < 2 ? steer : 0.0f;
+    wheels_[i]->motorTorque = motor;
+    wheels_[i]->brakeTorque = brake;
+  }
+}
+
+}  // namespace bench

@@ -1,0 +1,214 @@
+// physics_floor: what the population costs the physics layer alone — the floor under the city
+// frame. The generated city (its static colliders, and the navmesh sources for placement; every
+// other component of the file is left out) and the same bodies as city_frame's kinds (70 kg capsules for people, 1,500 kg
+// boxes on four wheel colliders for cars), moved without gameplay: walkers get a velocity along a
+// heading that changes every few seconds, cars the street-following throttle and steering of the
+// stand-ins. Frames run through World::Frame at 30 per second, so the numbers compare with
+// city_frame's frame percentiles; the physics sections of the frame profiler are printed apart.
+//
+//   build-perf/bench/physics_floor/physics_floor --pedestrians 150 --cars 60 --cops 16 --copcars 4
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "BenchReport.h"
+#include "CarPilot.h"
+#include "CityBoot.h"
+#include "Flags.h"
+#include "Population.h"
+#include "StandIns.h"
+#include "StreetNetwork.h"
+#include "engine/core/Entity.h"
+#include "engine/core/FrameProfiler.h"
+#include "engine/core/Log.h"
+#include "engine/core/ProjectSettings.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+using namespace engine;
+
+namespace {
+
+/// The generated scene with only the components the physics floor keeps: colliders and bodies,
+/// and the navmesh sources that placement needs. Traffic lights, renderers and the rest go.
+void KeepPhysicsOnly(Json& entities) {
+  static const std::set<std::string> keep = {"BoxCollider", "CapsuleCollider", "SphereCollider", "MeshCollider",
+                                             "Rigidbody",   "WheelCollider",   "NavMeshSource"};
+  for (Json& e : entities) {
+    if (e.contains("components")) {
+      Json kept = Json::array();
+      for (Json& c : e["components"])
+        if (keep.count(c.value("type", ""))) kept.push_back(std::move(c));
+      e["components"] = std::move(kept);
+    }
+    if (e.contains("children")) KeepPhysicsOnly(e["children"]);
+  }
+}
+
+/// Moves every body of the floor before each physics step: one hook call per step in all.
+class FloorDriver : public Component {
+ public:
+  struct Walker {
+    Ref<Rigidbody> body;
+    float heading = 0;  // degrees
+    float turnAt = 0;   // fixed time of the next change of heading
+  };
+  std::vector<Walker> walkers;
+  std::vector<bench::CarPilot> cars;
+
+ protected:
+  void FixedUpdate() override {
+    const float now = static_cast<float>(Time::fixedTime());
+    for (Walker& w : walkers) {
+      if (!w.body) continue;
+      if (now >= w.turnAt) {
+        w.heading = Random::Range(0.0f, 360.0f);
+        w.turnAt = now + Random::Range(2.0f, 6.0f);
+      }
+      const Vector3 dir = Quaternion::Euler(0, w.heading, 0) * Vector3::forward;
+      const Vector3 v = w.body->velocity();
+      w.body->SetVelocity({dir.x * 1.4f, v.y, dir.z * 1.4f});
+    }
+    for (bench::CarPilot& c : cars) c.Step();
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::Flags flags;
+  flags.Value("pedestrians", "0", "walking capsules (people)")
+      .Value("cars", "0", "cars on wheel colliders")
+      .Value("cops", "0", "more walking capsules")
+      .Value("copcars", "0", "more cars")
+      .Value("seed", "1", "random seed (placement)")
+      .Value("seconds", "60", "measured game time, seconds")
+      .Value("warmup", "5", "game time run before measuring, seconds")
+      .Value("json", "physics_floor.json", "machine-readable results ('' for none)")
+      .Switch("quiet", "print only the summary line");
+  std::string error;
+  if (!flags.Parse(argc, argv, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  Log::SetEchoLevel(LogLevel::Error);
+  const float frameTime = 1.0f / 30.0f;
+  bench::CityBoot boot;
+  if (!boot.Boot(static_cast<uint32_t>(flags.Int("seed")), error)) {
+    std::fprintf(stderr, "physics_floor: %s\n", error.c_str());
+    return 2;
+  }
+  World& world = boot.world();
+  const std::string sceneFile = ContentPath("generated/scenes/City.json");
+  {
+    std::ifstream in(sceneFile);
+    if (!in) {
+      std::fprintf(stderr, "physics_floor: cannot read %s (build the tree first)\n", sceneFile.c_str());
+      return 2;
+    }
+    try {
+      Json doc = Json::parse(in);
+      KeepPhysicsOnly(doc.at("entities"));
+      world.scenes().LoadSceneFromJson(doc, "CityStatic", -1, sceneFile);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "physics_floor: %s: %s\n", sceneFile.c_str(), e.what());
+      return 2;
+    }
+  }
+  world.Frame(frameTime);  // installs the navmesh (placement only) and the static colliders
+
+  bench::StreetNetwork streets;
+  if (!streets.Load(ContentPath("generated/city-graph.json"), error)) {
+    std::fprintf(stderr, "physics_floor: %s\n", error.c_str());
+    return 2;
+  }
+  Entity* hero = world.Find("Spawn/HeroStart");
+  bench::Population placement(streets, hero ? hero->transform().position() : Vector3::zero, 0);
+  auto* driver = world.CreateEntity("FloorDriver")->AddComponent<FloorDriver>();
+  const int walkers = flags.Int("pedestrians") + flags.Int("cops");
+  const int cars = flags.Int("cars") + flags.Int("copcars");
+  int placedWalkers = 0, placedCars = 0;
+  for (int i = 0; i < walkers; ++i) {
+    Vector3 at;
+    if (!placement.PavementPoint(at)) break;
+    Entity* e = bench::MakeWalkerBody(world, at, "FloorWalker");
+    driver->walkers.push_back({e->GetComponent<Rigidbody>(), 0, 0});
+    ++placedWalkers;
+  }
+  driver->cars.resize(static_cast<size_t>(cars));
+  for (int i = 0; i < cars; ++i) {
+    bench::StreetSpot spot;
+    if (!placement.StreetPoint(spot)) break;
+    Entity* car = bench::MakeCarBody(world, spot.position + Vector3{0, 0.3f, 0}, spot.rotation, "FloorCar");
+    driver->cars[static_cast<size_t>(i)].Attach(*car->GetComponent<Rigidbody>(), streets, spot);
+    ++placedCars;
+  }
+
+  const int warmupFrames = static_cast<int>(flags.Number("warmup") / frameTime + 0.5);
+  const int frames = static_cast<int>(flags.Number("seconds") / frameTime + 0.5);
+  for (int i = 0; i < warmupFrames; ++i) world.Frame(frameTime);
+  FrameProfiler::Reset();
+  FrameProfiler::SetEnabled(true);
+  std::vector<double> frameMs;
+  frameMs.reserve(static_cast<size_t>(frames));
+  double totalMs = 0;
+  for (int i = 0; i < frames; ++i) {
+    const int64_t t0 = FrameProfiler::Now();
+    world.Frame(frameTime);
+    const double ms = static_cast<double>(FrameProfiler::Now() - t0) * 1e-6;
+    frameMs.push_back(ms);
+    totalMs += ms;
+  }
+  FrameProfiler::SetEnabled(false);
+  const bench::FrameStats stats = bench::Summarize(frameMs);
+  std::vector<bench::Share> categories, sections;
+  bench::ProfilerShares(frames, totalMs, categories, sections);
+  int sleeping = 0, bodies = 0;
+  for (Rigidbody* rb : world.FindObjectsOfType<Rigidbody>()) {
+    ++bodies;
+    sleeping += rb->IsSleeping() ? 1 : 0;
+  }
+  const double peakRss = bench::PeakRssMiB();
+  if (!flags.On("quiet")) {
+    std::printf("physics_floor: generated city, seed %d, %d warm-up + %d measured frames of %.4f s\n", flags.Int("seed"),
+                warmupFrames, frames, frameTime);
+    std::printf("bodies: %d walkers of %d, %d cars of %d; %d rigid bodies, %d asleep at the end; peak RSS %.1f MiB\n",
+                placedWalkers, walkers, placedCars, cars, bodies, sleeping, peakRss);
+    bench::PrintFrameStats("frame cost (physics floor)", stats);
+    bench::PrintShares("top sections", sections, 10);
+  }
+  double physicsMs = 0;
+  for (const bench::Share& c : categories)
+    if (c.name == "physics step" || c.name == "wheels") physicsMs += c.msPerFrame;
+  std::printf("SUMMARY physics_floor bodies=%d p50=%.3f p95=%.3f p99=%.3f max=%.3f ms physics=%.3f ms/frame\n",
+              placedWalkers + placedCars, stats.p50, stats.p95, stats.p99, stats.max, physicsMs);
+  const std::string jsonPath = flags.Get("json");
+  if (!jsonPath.empty()) {
+    Json out;
+    out["benchmark"] = "physics_floor";
+    out["seed"] = flags.Int("seed");
+    out["frameTime"] = frameTime;
+    out["frame"] = bench::ToJson(stats);
+    out["frameMs"] = frameMs;
+    out["physicsMsPerFrame"] = physicsMs;
+    out["subsystems"] = bench::ToJson(categories);
+    out["sections"] = bench::ToJson(sections);
+    out["walkers"] = placedWalkers;
+    out["cars"] = placedCars;
+    out["rigidbodies"] = bodies;
+    out["asleepAtEnd"] = sleeping;
+    out["peakRssMiB"] = peakRss;
+    std::ofstream f(jsonPath);
+    f << out.dump(1) << "\n";
+    if (!f) {
+      std::fprintf(stderr, "physics_floor: cannot write %s\n", jsonPath.c_str());
+      return 2;
+    }
+  }
+  return 0;
+}

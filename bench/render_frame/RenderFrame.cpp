@@ -1,0 +1,253 @@
+// render_frame: what drawing the city costs. The City scene (the generated city and the gameplay
+// layer, with the hero) in a 960 x 540 window (SDL_VIDEODRIVER=offscreen when there is no display:
+// Mesa's llvmpipe draws on the CPU), seen through the scene's main camera after a warm-up (behind
+// the hero, at street level, downtown) or from --eye/--at. Two numbers per frame, each ended by
+// glFinish so the drawing itself is inside the time:
+//   engine: RenderSystem::RenderFrame() (culling, batching, instanced draws, lights, fog, overlay)
+//   bare:   one glDrawArrays of the same mesh triangles (the renderers inside the camera's
+//           frustum, pre-transformed to world space) with a position-and-colour shader
+//
+//   SDL_VIDEODRIVER=offscreen build-perf/bench/render_frame/render_frame [--frames 300]
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "BenchReport.h"
+#include "CityBoot.h"
+#include "Flags.h"
+#include "engine/core/Entity.h"
+#include "engine/core/FrameProfiler.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GeometryUtility.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+using namespace engine;
+
+namespace {
+
+bool ParseVector(const std::string& text, Vector3& out) {
+  std::stringstream s(text);
+  char c1 = 0, c2 = 0;
+  return static_cast<bool>(s >> out.x >> c1 >> out.y >> c2 >> out.z) && c1 == ',' && c2 == ',';
+}
+
+struct BareScene {
+  GLuint program = 0, vao = 0, vbo = 0;
+  GLint mvp = -1;
+  int vertices = 0;
+};
+
+GLuint Compile(GLenum kind, const char* source) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    std::fprintf(stderr, "render_frame: shader: %s\n", log);
+  }
+  return s;
+}
+
+/// The triangles of every mesh renderer whose bounds meet the camera's frustum, in world space,
+/// each vertex with its material's colour.
+BareScene BuildBare(World& world, const Camera& camera, int& renderers) {
+  const auto planes = GeometryUtility::CalculateFrustumPlanes(camera);
+  std::vector<float> data;  // x y z r g b
+  renderers = 0;
+  for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+    if (!r->enabled()) continue;
+    auto* filter = r->GetComponent<MeshFilter>();
+    if (!filter || !filter->mesh || !GeometryUtility::TestPlanesAABB(planes, r->bounds())) continue;
+    ++renderers;
+    const Mesh& mesh = *filter->mesh;
+    const Color c = r->sharedMaterial ? r->sharedMaterial->color : Color{1, 1, 1, 1};
+    const Transform& t = r->transform();
+    for (int index : mesh.triangles()) {
+      const Vector3 p = t.TransformPoint(mesh.vertices()[static_cast<size_t>(index)]);
+      data.insert(data.end(), {p.x, p.y, p.z, c.r, c.g, c.b});
+    }
+  }
+  BareScene b;
+  b.vertices = static_cast<int>(data.size() / 6);
+  const GLuint vs = Compile(GL_VERTEX_SHADER,
+                            "#version 330 core\n"
+                            "layout(location=0) in vec3 p; layout(location=1) in vec3 c; uniform mat4 mvp; out vec3 vc;\n"
+                            "void main() { vc = c; gl_Position = mvp * vec4(p, 1.0); }\n");
+  const GLuint fs = Compile(GL_FRAGMENT_SHADER,
+                            "#version 330 core\nin vec3 vc; out vec4 o; void main() { o = vec4(vc, 1.0); }\n");
+  b.program = glCreateProgram();
+  glAttachShader(b.program, vs);
+  glAttachShader(b.program, fs);
+  glLinkProgram(b.program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  b.mvp = glGetUniformLocation(b.program, "mvp");
+  glGenVertexArrays(1, &b.vao);
+  glBindVertexArray(b.vao);
+  glGenBuffers(1, &b.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+  glBindVertexArray(0);
+  return b;
+}
+
+void DrawBare(const BareScene& b, const Camera& camera, int width, int height) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glClearColor(0.5f, 0.6f, 0.7f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glUseProgram(b.program);
+  const glm::mat4 m = camera.worldToClipMatrix();
+  glUniformMatrix4fv(b.mvp, 1, GL_FALSE, glm::value_ptr(m));
+  glBindVertexArray(b.vao);
+  glDrawArrays(GL_TRIANGLES, 0, b.vertices);
+  glBindVertexArray(0);
+  glUseProgram(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::Flags flags;
+  flags.Value("frames", "300", "frames measured for each of the two draws")
+      .Value("warmup", "3", "game time run before measuring (the camera settles behind the hero), seconds")
+      .Value("width", "960", "window width, px")
+      .Value("height", "540", "window height, px")
+      .Value("eye", "", "camera position x,y,z (default: the scene's main camera after the warm-up)")
+      .Value("at", "", "point the camera looks at x,y,z (with --eye)")
+      .Switch("no-hud", "hide the HUD canvases and the debug GUI pass (the 3-D scene alone)")
+      .Value("screenshot", "", "PNG of the last engine frame")
+      .Value("json", "render_frame.json", "machine-readable results ('' for none)");
+  std::string error;
+  if (!flags.Parse(argc, argv, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  Log::SetEchoLevel(LogLevel::Error);
+  bench::CityBoot boot;
+  if (!boot.Boot(1, error)) {
+    std::fprintf(stderr, "render_frame: %s\n", error.c_str());
+    return 2;
+  }
+  World& world = boot.world();
+  RenderSystem& rs = RenderSystem::Instance();
+  WindowOptions wo;
+  wo.width = flags.Int("width");
+  wo.height = flags.Int("height");
+  wo.hidden = true;
+  if (!rs.OpenWindow(wo)) {
+    std::fprintf(stderr, "render_frame: no OpenGL 3.3 window (set SDL_VIDEODRIVER=offscreen)\n");
+    return 2;
+  }
+  Input::SetScreenSize(wo.width, wo.height);
+  if (!boot.LoadScene("City", error)) {
+    std::fprintf(stderr, "render_frame: %s\n", error.c_str());
+    return 2;
+  }
+  const float frameTime = 1.0f / 30.0f;
+  const int warmup = static_cast<int>(flags.Number("warmup") / frameTime + 0.5);
+  for (int i = 0; i < std::max(warmup, 1); ++i) world.Frame(frameTime);
+  Camera* camera = Camera::main();
+  if (!camera) {
+    std::fprintf(stderr, "render_frame: the scene has no main camera\n");
+    return 2;
+  }
+  if (!flags.Get("eye").empty()) {
+    Vector3 eye, at;
+    if (!ParseVector(flags.Get("eye"), eye) || !ParseVector(flags.Get("at").empty() ? "0,0,0" : flags.Get("at"), at)) {
+      std::fprintf(stderr, "render_frame: --eye and --at take x,y,z\n");
+      return 2;
+    }
+    // The camera is the game's: its follow script would move it back, so it is taken off.
+    for (const auto& c : camera->entity().components())
+      if (c.get() != camera) c->SetEnabled(false);
+    camera->transform().SetPosition(eye);
+    camera->transform().LookAt(at);
+  }
+  if (flags.On("no-hud")) {
+    for (Canvas* c : world.FindObjectsOfType<Canvas>())
+      if (!c->transform().parent() || !c->transform().parent()->entity().GetComponentInParent<Canvas>()) c->entity().SetActive(false);
+    rs.SetImGuiEnabled(false);
+  }
+  const Vector3 eye = camera->transform().position();
+  const Vector3 look = camera->transform().forward();
+
+  const int frames = flags.Int("frames");
+  std::vector<double> engineMs, bareMs;
+  rs.RenderFrame();
+  glFinish();
+  for (int i = 0; i < frames; ++i) {
+    const int64_t t0 = FrameProfiler::Now();
+    rs.RenderFrame();
+    glFinish();
+    engineMs.push_back(static_cast<double>(FrameProfiler::Now() - t0) * 1e-6);
+  }
+  const RenderStats stats = rs.stats();
+  if (!flags.Get("screenshot").empty() && !rs.SaveScreenshot(flags.Get("screenshot")))
+    std::fprintf(stderr, "render_frame: could not write %s\n", flags.Get("screenshot").c_str());
+
+  int renderers = 0;
+  BareScene bare = BuildBare(world, *camera, renderers);
+  DrawBare(bare, *camera, wo.width, wo.height);
+  glFinish();
+  for (int i = 0; i < frames; ++i) {
+    const int64_t t0 = FrameProfiler::Now();
+    DrawBare(bare, *camera, wo.width, wo.height);
+    glFinish();
+    bareMs.push_back(static_cast<double>(FrameProfiler::Now() - t0) * 1e-6);
+  }
+  const bench::FrameStats e = bench::Summarize(engineMs), b = bench::Summarize(bareMs);
+  const double ratio = b.p50 > 0 ? e.p50 / b.p50 : 0;
+  std::printf("render_frame: %dx%d, %s (%s), camera at (%.1f, %.1f, %.1f) looking (%.2f, %.2f, %.2f)\n", wo.width,
+              wo.height, rs.glRenderer().c_str(), rs.glVersion().c_str(), eye.x, eye.y, eye.z, look.x, look.y, look.z);
+  std::printf("engine frame: %d draw calls, %d instances, %d triangles\n", stats.drawCalls, stats.instances, stats.triangles);
+  std::printf("bare draw: %d mesh renderers in the frustum, %d triangles in one draw call\n", renderers, bare.vertices / 3);
+  bench::PrintFrameStats("engine RenderFrame + glFinish", e);
+  bench::PrintFrameStats("bare glDrawArrays + glFinish", b);
+  std::printf("SUMMARY render_frame engine_p50=%.3f bare_p50=%.3f ratio=%.2f triangles=%d\n", e.p50, b.p50, ratio, stats.triangles);
+  const std::string jsonPath = flags.Get("json");
+  if (!jsonPath.empty()) {
+    Json out;
+    out["benchmark"] = "render_frame";
+    out["size"] = {wo.width, wo.height};
+    out["glRenderer"] = rs.glRenderer();
+    out["camera"] = {{"position", {eye.x, eye.y, eye.z}}, {"forward", {look.x, look.y, look.z}}};
+    out["engine"] = bench::ToJson(e);
+    out["bare"] = bench::ToJson(b);
+    out["ratio"] = ratio;
+    out["engineStats"] = {{"drawCalls", stats.drawCalls}, {"instances", stats.instances}, {"triangles", stats.triangles}};
+    out["bareTriangles"] = bare.vertices / 3;
+    out["bareRenderers"] = renderers;
+    std::ofstream f(jsonPath);
+    f << out.dump(1) << "\n";
+    if (!f) {
+      std::fprintf(stderr, "render_frame: cannot write %s\n", jsonPath.c_str());
+      return 2;
+    }
+  }
+  return 0;
+}
