@@ -1,0 +1,174 @@
+// The bodies of the templates settle on a floor: characters stand, the bike rests on its wheels
+// (upright when held, on its wheels and side when not), the helicopter on its skids, a shell on
+// the ground; projectiles fly as the guns expect.
+#include <limits>
+
+#include "ContentTestSupport.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/player/ThirdPersonCharacter.h"
+
+using namespace content::test;
+using namespace engine;
+
+namespace {
+
+class TemplateSettle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterEverything();
+    MakeStage(f);
+  }
+  engine::test::SceneFixture f;
+};
+
+/// Lowest point of the body's solid colliders (wheels excluded: they are rays).
+float LowestSolidPoint(const Entity& root) {
+  float low = std::numeric_limits<float>::infinity();
+  for (Collider* c : AllBelow<Collider>(root))
+    if (c->enabled() && !c->isTrigger && !dynamic_cast<WheelCollider*>(c)) low = std::min(low, c->bounds().min().y);
+  return low;
+}
+
+// Calls the motor every physics step with no movement, as a pedestrian's controller does when
+// the character stands still.
+class StandStill : public Component {
+ protected:
+  void FixedUpdate() override {
+    if (auto* motor = GetComponent<game::ThirdPersonCharacter>()) motor->Move(Vector3::zero, false, false, false, true, false);
+  }
+};
+
+bool AtRest(const Rigidbody& rb) { return rb.velocity().magnitude() < 0.05f && rb.angularVelocity().magnitude() < 0.1f; }
+
+}  // namespace
+
+TEST_F(TemplateSettle, EveryPedestrianStandsOnTheFloorForThreeSeconds) {
+  const float xs[] = {-6, -2, 2, 6};
+  int i = 0;
+  std::vector<Entity*> people;
+  for (const char* name : {"Pedestrian_A", "Pedestrian_B", "Pedestrian_C", "Cop"}) {
+    people.push_back(Spawn(f, name, {xs[i++], 0, 0}));
+    if (people.back()) people.back()->AddComponent<StandStill>();
+  }
+  f.StepSeconds(3);
+  i = 0;
+  for (Entity* p : people) {
+    ASSERT_NE(p, nullptr);
+    SCOPED_TRACE(p->name);
+    const Vector3 pos = p->transform().position();
+    EXPECT_NEAR(pos.y, 0.0f, 0.03f) << "neither sinking nor floating";
+    EXPECT_NEAR(pos.x, xs[i++], 0.05f);
+    EXPECT_NEAR(pos.z, 0.0f, 0.05f);
+    EXPECT_GT(p->transform().up().y, 0.999f) << "upright";
+    EXPECT_TRUE(p->GetComponent<game::ThirdPersonCharacter>()->m_IsGrounded);
+    EXPECT_TRUE(AtRest(*p->GetComponent<Rigidbody>()));
+  }
+  EXPECT_EQ(Complaints(), "");
+}
+
+TEST_F(TemplateSettle, TheBikeHeldUprightStandsOnBothWheelsAtItsRideHeight) {
+  Entity* bike = Spawn(f, "Bike_Sport", {0, 0.1f, 0});
+  ASSERT_NE(bike, nullptr);
+  auto* rb = bike->GetComponent<Rigidbody>();
+  rb->constraints = RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ;  // as the rider's balance does
+  f.StepSeconds(3);
+  for (WheelCollider* w : AllBelow<WheelCollider>(*bike)) {
+    SCOPED_TRACE(w->entity().name);
+    EXPECT_TRUE(w->isGrounded());
+    EXPECT_NEAR(w->compression(), w->suspensionSpring.targetPosition, 0.1f);
+  }
+  EXPECT_NEAR(bike->transform().position().y, 0.0f, 0.03f) << "tyres touch the floor at the origin's height";
+  EXPECT_GT(bike->transform().up().y, 0.999f);
+  EXPECT_GT(LowestSolidPoint(*bike), 0.1f) << "the frame rides clear of the floor";
+  EXPECT_TRUE(AtRest(*rb));
+}
+
+TEST_F(TemplateSettle, TheBikeLeftAloneComesToRestOnItsWheelsAndSideWithoutSinking) {
+  Entity* bike = Spawn(f, "Bike_Sport", {0, 0.05f, 0});
+  ASSERT_NE(bike, nullptr);
+  bike->GetComponent<Rigidbody>()->AddTorque({0, 0, 30}, ForceMode::Impulse);  // a nudge decides the side it falls to
+  f.StepSeconds(6);
+  auto* rb = bike->GetComponent<Rigidbody>();
+  EXPECT_TRUE(AtRest(*rb)) << "v " << rb->velocity().magnitude() << " w " << rb->angularVelocity().magnitude();
+  EXPECT_GT(LowestSolidPoint(*bike), -0.03f) << "not through the floor";
+  EXPECT_GT(bike->transform().up().y, 0.0f) << "not upside down";
+  EXPECT_LT(bike->transform().up().y, 0.9f) << "without a rider it lies over";
+  EXPECT_NEAR(bike->transform().forward().y, 0.0f, 0.1f) << "level along its length: wheels and side on the floor";
+}
+
+TEST_F(TemplateSettle, TheHelicopterRestsOnItsSkidsWithTheCabinClearOfTheGround) {
+  Entity* heli = Spawn(f, "Helicopter", {0, 0.2f, 0}, Quaternion::Euler(0, 30, 0));
+  ASSERT_NE(heli, nullptr);
+  f.StepSeconds(3);
+  auto* rb = heli->GetComponent<Rigidbody>();
+  EXPECT_NEAR(heli->transform().position().y, 0.0f, 0.03f) << "skid bottoms at the origin's height";
+  EXPECT_GT(heli->transform().up().y, 0.9995f) << "level on the pad";
+  EXPECT_TRUE(AtRest(*rb));
+  Entity* cabin = f.world.Find("Helicopter/Colliders/Cabin");
+  ASSERT_NE(cabin, nullptr);
+  EXPECT_GT(cabin->GetComponent<Collider>()->bounds().min().y, 0.5f);
+  EXPECT_NEAR(rb->mass, 1500.0f, 1.0f);
+  EXPECT_TRUE(rb->useGravity) << "parked: gravity on, rotors still";
+}
+
+TEST_F(TemplateSettle, AnEjectedShellFallsAndComesToRestOnTheFloor) {
+  Entity* shell = Spawn(f, "Shell", {0, 1.2f, 0});
+  ASSERT_NE(shell, nullptr);
+  auto* rb = shell->GetComponent<Rigidbody>();
+  // The gun's ejection impulse: exit up × 2.5 + exit right × 3.
+  rb->AddForce({3, 2.5f, 0}, ForceMode::Impulse);
+  f.Step();
+  EXPECT_GT(rb->velocity().magnitude(), 2.0f) << "thrown clear of the gun, a few metres per second";
+  EXPECT_LT(rb->velocity().magnitude(), 8.0f);
+  f.StepSeconds(4);
+  EXPECT_TRUE(AtRest(*rb));
+  EXPECT_GT(shell->transform().position().y, -0.01f);
+  EXPECT_LT(shell->transform().position().y, 0.05f);
+}
+
+TEST_F(TemplateSettle, ABulletFliesStraightAtTheSpeedOfTheGunsImpulse) {
+  Entity* bullet = Spawn(f, "Bullet", {0, 1, 0});
+  ASSERT_NE(bullet, nullptr);
+  auto* rb = bullet->GetComponent<Rigidbody>();
+  EXPECT_NE(rb->collisionDetectionMode, CollisionDetectionMode::Discrete) << "swept, so thin walls stop it";
+  rb->AddForce(bullet->transform().forward() * 200.0f, ForceMode::Impulse);  // the gun's impulse, bulletSpeed 200
+  f.Step();
+  EXPECT_NEAR(rb->velocity().z, 200.0f, 1.0f) << "mass 1 kg: the impulse is the speed";
+  f.StepSeconds(0.15f);
+  EXPECT_GT(bullet->transform().position().z, 20.0f);
+  EXPECT_NEAR(bullet->transform().position().y, 1.0f, 0.01f) << "no drop over the flight";
+}
+
+// Disabled: continuous collision does not stop fast bodies yet (every body is simulated with a
+// compound shape, and the swept test of the physics library only runs for convex shapes), so the
+// bullet passes through the wall. Enable once the physics world sweeps compound bodies.
+TEST_F(TemplateSettle, DISABLED_ABulletAt200MetresPerSecondStopsAtAThinWall) {
+  // 4 m per physics step against a 10 cm wall, placed between two of the bullet's step
+  // positions: only continuous collision catches it.
+  Entity* wall = f.Create("Wall");
+  wall->transform().SetPosition({0, 1, 41.9f});
+  wall->AddComponent<BoxCollider>()->size = {4, 4, 0.1f};
+  Entity* bullet = Spawn(f, "Bullet", {0, 1, 0});
+  ASSERT_NE(bullet, nullptr);
+  bullet->GetComponent<Rigidbody>()->AddForce(bullet->transform().forward() * 200.0f, ForceMode::Impulse);
+  f.StepSeconds(0.45f);
+  EXPECT_LT(bullet->transform().position().z, 41.9f) << "it did not pass through the wall";
+}
+
+TEST_F(TemplateSettle, ARocketFliesStraightTrailingSmokeInTheWorld) {
+  Entity* rocket = Spawn(f, "Rocket", {0, 2, 0}, Quaternion::Euler(0, 90, 0));
+  ASSERT_NE(rocket, nullptr);
+  auto* rb = rocket->GetComponent<Rigidbody>();
+  rb->AddForce(rocket->transform().forward() * 40.0f, ForceMode::Impulse);
+  f.StepSeconds(1);
+  EXPECT_NEAR(rocket->transform().position().y, 2.0f, 0.01f);
+  EXPECT_GT(rocket->transform().position().x, 35.0f);
+  auto* trail = rocket->GetComponentInChildren<ParticleSystem>();
+  ASSERT_NE(trail, nullptr);
+  EXPECT_TRUE(trail->isEmitting());
+  EXPECT_EQ(trail->main.simulationSpace, ParticleSystemSimulationSpace::World) << "smoke stays behind the rocket";
+  EXPECT_LT(Vector3::Dot(trail->transform().forward(), rocket->transform().forward()), -0.99f) << "emitted backwards";
+}
