@@ -17,6 +17,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
+#include "game/player/GameControl.h"
 
 #include <chrono>
 #include <thread>
@@ -76,6 +77,10 @@ bool Game::Boot() {
   else if (options_.network == "offline") Application::SetReachabilityOverride(NetworkReachability::NotReachable);
   if (options_.seed) Random::InitState(*options_.seed);
   else if (options_.headless) Random::InitState(1);
+
+  if (options_.controls == "simple") game::GameControl::SetControlModeOverride(game::ControlMode::simple);
+  else if (options_.controls == "touch") game::GameControl::SetControlModeOverride(game::ControlMode::touch);
+  Window::SetForceWindowed(options_.windowed);
 
   RegisterAllTypes();
   world_ = std::make_unique<World>();

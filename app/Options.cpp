@@ -26,6 +26,8 @@ const char* Usage() {
          "  --screenshot FILE   write a PNG of the last frame\n"
          "  --network online|offline   override the network reachability check\n"
          "  --content DIR       content folder\n"
+         "  --controls simple|touch   keyboard/mouse/gamepad or on-screen touch controls\n"
+         "  --windowed          keep a window when the game asks for full screen\n"
          "  --frame-time S      seconds per headless frame (default 1/30)\n";
 }
 
@@ -50,6 +52,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     else if (a == "--dump") { if (!value(o.dump)) return std::nullopt; }
     else if (a == "--screenshot") { if (!value(o.screenshot)) return std::nullopt; }
     else if (a == "--content") { if (!value(o.content)) return std::nullopt; }
+    else if (a == "--windowed") o.windowed = true;
+    else if (a == "--controls") {
+      if (!value(o.controls)) return std::nullopt;
+      if (o.controls != "simple" && o.controls != "touch") {
+        error = "--controls takes simple or touch";
+        return std::nullopt;
+      }
+    }
     else if (a == "--network") {
       if (!value(o.network)) return std::nullopt;
       if (o.network != "online" && o.network != "offline") {

@@ -19,6 +19,8 @@ struct Options {
   std::string screenshot;          // write a PNG of the last frame here
   std::string network;             // "online" / "offline": override the reachability check
   std::string content;             // content folder (default: the one the build knows)
+  std::string controls;            // "simple" (keyboard, mouse, gamepad) or "touch" (on-screen); empty: the scene's
+  bool windowed = false;           // keep a window even when the game asks for full screen
   float frameTime = 1.0f / 30.0f;  // seconds per headless frame
   bool fixedFrameTime = false;     // --frame-time given: windowed frames are fixed-length too
   bool help = false;

@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 
 Window* g_current = nullptr;
+bool g_forceWindowed = false;  // full-screen requests keep a window (--windowed)
 
 std::string SdlError(const char* what) { return std::string("window: ") + what + ": " + SDL_GetError(); }
 
@@ -70,6 +71,9 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
   Window* self = win.get();
   Screen::NotifyWindowSize(self->drawableWidth(), self->drawableHeight());
   Screen::SetResolutionHook([self](int width, int height, bool fullscreen) {
+    // Without a display (offscreen) there is no desktop to fill, and a player may ask to keep a
+    // window: both keep the requested size in a window.
+    if (fullscreen && (g_forceWindowed || self->driverName() == "offscreen")) fullscreen = false;
     self->SetFullscreen(fullscreen);
     if (!fullscreen) self->SetSize(width, height);
   });
@@ -83,6 +87,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
 }
 
 Window* Window::Current() { return g_current; }
+
+void Window::SetForceWindowed(bool on) { g_forceWindowed = on; }
 
 Window::~Window() {
   if (g_current == this) {

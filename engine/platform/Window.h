@@ -36,6 +36,8 @@ class Window {
   static std::unique_ptr<Window> Create(const WindowOptions& options = {});
   /// The open window of this process, or null.
   static Window* Current();
+  /// Full-screen requests from the game keep a window of the requested size instead.
+  static void SetForceWindowed(bool on);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

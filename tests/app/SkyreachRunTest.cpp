@@ -202,3 +202,24 @@ TEST_F(SkyreachRunTest, OfflineTheSplashKeepsItsAlertAndNeverLeaves) {
   EXPECT_EQ(r.dump["activeScene"]["name"], "Splash");
   EXPECT_EQ((*EntityNamed(r.dump, "Alert"))["activeSelf"], true);
 }
+
+TEST_F(SkyreachRunTest, TheFirstMissionFromAFreshStorePaysAndStartsTheSecond) {
+  // The warm-up objective stands 14 m ahead of the hero's start.
+  const fs::path script = Write("m1.json", R"({ "events": [
+    { "t": 0.5, "axis": "Vertical", "value": 1 }, { "t": 5.0, "axis": "Vertical", "value": 0 } ] })");
+  RunResult r = Start({"--headless", "--scene", "City", "--seconds", "6", "--controls", "simple", "--script",
+                       script.string(), "--prefs", (dir_ / "fresh.db").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.dump["settings"]["Coins"], 50);
+  EXPECT_EQ(r.dump["settings"]["CurrentLevel"], 1);
+  auto textOf = [&](const std::string& name) {
+    const Json* e = EntityNamed(r.dump, name);
+    if (!e) return std::string("<missing>");
+    for (const Json& c : (*e)["components"])
+      if (c["type"] == "Text") return c["fields"]["text"].get<std::string>();
+    return std::string("<no text>");
+  };
+  EXPECT_EQ(textOf("MissionText"), "Mission Passed!");
+  EXPECT_EQ(textOf("ObjectiveText"), "Meet your contact in the park");
+  EXPECT_EQ((*EntityNamed(r.dump, "Meet at the park"))["activeSelf"], true);
+}
