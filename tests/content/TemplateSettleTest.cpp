@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "ContentTestSupport.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/HumanBodyBones.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
@@ -32,12 +34,15 @@ float LowestSolidPoint(const Entity& root) {
   return low;
 }
 
-// Calls the motor every physics step with no movement, as a pedestrian's controller does when
-// the character stands still.
+// Calls the motor every physics step, as a pedestrian's controller does: standing still, or
+// walking along `move`.
 class StandStill : public Component {
+ public:
+  Vector3 move = Vector3::zero;
+
  protected:
   void FixedUpdate() override {
-    if (auto* motor = GetComponent<game::ThirdPersonCharacter>()) motor->Move(Vector3::zero, false, false, false, true, false);
+    if (auto* motor = GetComponent<game::ThirdPersonCharacter>()) motor->Move(move, false, false, false, true, move != Vector3::zero);
   }
 };
 
@@ -66,6 +71,29 @@ TEST_F(TemplateSettle, EveryPedestrianStandsOnTheFloorForThreeSeconds) {
     EXPECT_TRUE(p->GetComponent<game::ThirdPersonCharacter>()->m_IsGrounded);
     EXPECT_TRUE(AtRest(*p->GetComponent<Rigidbody>()));
   }
+  EXPECT_EQ(Complaints(), "");
+}
+
+TEST_F(TemplateSettle, APedestrianWalksOnRootMotionSwingingItsLegsAndStaysUpright) {
+  Entity* p = Spawn(f, "Pedestrian_B");
+  ASSERT_NE(p, nullptr);
+  auto* driver = p->AddComponent<StandStill>();
+  f.StepSeconds(0.5f);
+  driver->move = {1, 0, 0};  // walk east
+  Transform* leg = p->GetComponent<Animator>()->GetBoneTransform(HumanBodyBones::LeftUpperLeg);
+  ASSERT_NE(leg, nullptr);
+  float swing = 0;
+  const Quaternion rest = leg->localRotation();
+  for (int i = 0; i < 90; ++i) {
+    f.Step();
+    swing = std::max(swing, Quaternion::Angle(rest, leg->localRotation()));
+  }
+  const Vector3 pos = p->transform().position();
+  EXPECT_GT(pos.x, 1.5f) << "the walk moves the body";
+  EXPECT_NEAR(pos.y, 0.0f, 0.05f);
+  EXPECT_GT(Vector3::Dot(p->transform().forward(), Vector3::right), 0.9f) << "turned to face the way it walks";
+  EXPECT_GT(p->transform().up().y, 0.999f);
+  EXPECT_GT(swing, 10.0f) << "the legs under the authored hips are posed";
   EXPECT_EQ(Complaints(), "");
 }
 

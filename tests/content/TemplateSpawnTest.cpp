@@ -157,7 +157,10 @@ TEST_F(TemplateSpawn, PedestrianLooksAreDistinctCharactersOnTheAuthoredSpine) {
     // The animator adopted the authored spine instead of making a second one: every bone
     // exists once, and the head is the authored Head (the one wearing a cop's cap).
     std::map<std::string, int> count;
-    for (Entity* d : Descendants(*e)) ++count[d->name];
+    for (Entity* d : Descendants(*e)) {
+      ++count[d->name];
+      EXPECT_EQ(d->layer(), e->layer()) << d->name << ": the whole character is on the NPC layer";
+    }
     for (int b = 0; b < kHumanBoneCount; ++b) {
       const std::string bone = HumanBoneName(static_cast<HumanBodyBones>(b));
       EXPECT_EQ(count[bone], 1) << bone;
