@@ -15,12 +15,14 @@ void PlaceOnWay::Reflect(TypeBuilder<PlaceOnWay>& t) {
   t.field("node", &PlaceOnWay::node).field("wayMove", &PlaceOnWay::wayMove).field("heightOffset", &PlaceOnWay::heightOffset);
 }
 
-void PlaceOnWay::Awake() {
+void PlaceOnWay::Awake() { Place(); }
+
+bool PlaceOnWay::Place() {
   Entity* e = World::Current().Find(node);
   Node* n = e ? e->GetComponent<Node>() : nullptr;
   if (!n) {
     Log::Warning("PlaceOnWay on '" + entity().name + "': no way node named '" + node + "'");
-    return;
+    return false;
   }
   const bool left = wayMove == WayMove::Left;
   Transform* next = left ? n->previousNode.get() : n->nextNode.get();
@@ -47,6 +49,7 @@ void PlaceOnWay::Awake() {
     ai->wayMove = wayMove;
     ai->myStatue = left ? "NextPoint" : "PreviousPoint";
   }
+  return true;
 }
 
 }  // namespace game

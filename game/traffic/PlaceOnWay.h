@@ -17,6 +17,9 @@ class PlaceOnWay : public engine::Component {
   WayMove wayMove = WayMove::Right;  // walking direction: Right along nextNode links, Left against them
   float heightOffset = 0.5f;         // m above the road under the node
 
+  /// Places the car now (done when the component is created; true when the node was found).
+  bool Place();
+
   static void Reflect(engine::TypeBuilder<PlaceOnWay>& t);
 
  protected:
