@@ -6,6 +6,9 @@
 #include "ContentTestSupport.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/HumanBodyBones.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshBuilder.h"
+#include "engine/navigation/NavMeshSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
@@ -94,6 +97,31 @@ TEST_F(TemplateSettle, APedestrianWalksOnRootMotionSwingingItsLegsAndStaysUprigh
   EXPECT_GT(Vector3::Dot(p->transform().forward(), Vector3::right), 0.9f) << "turned to face the way it walks";
   EXPECT_GT(p->transform().up().y, 0.999f);
   EXPECT_GT(swing, 10.0f) << "the legs under the authored hips are posed";
+  EXPECT_EQ(Complaints(), "");
+}
+
+TEST_F(TemplateSettle, APedestrianReachesANavMeshDestinationWithItsMotorFollowingTheAgent) {
+  // The floor becomes walkable mesh; the motor walks along the agent's desired velocity, the
+  // way the pedestrian's controller will drive it, and the agent follows the body.
+  Entity* walkable = f.Create("Pavement");
+  walkable->transform().SetPosition({0, -0.5f, 0});
+  walkable->AddComponent<NavMeshSource>()->size = {30, 1, 30};
+  ASSERT_TRUE(NavMeshBuilder::BuildNow(NavMeshBuildSettings{}, false).ok);
+  Entity* p = Spawn(f, "Pedestrian_C", {-4, 0, -3});
+  ASSERT_NE(p, nullptr);
+  auto* driver = p->AddComponent<StandStill>();
+  auto* agent = p->GetComponent<NavMeshAgent>();
+  f.Step();
+  ASSERT_TRUE(agent->isOnNavMesh());
+  const Vector3 target{5, 0, 4};
+  ASSERT_TRUE(agent->SetDestination(target));
+  for (int i = 0; i < 300 && Vector3::Distance(p->transform().position(), target) > 0.8f; ++i) {
+    driver->move = agent->desiredVelocity();
+    f.Step();
+  }
+  EXPECT_LT(Vector3::Distance(p->transform().position(), target), 0.8f);
+  EXPECT_LT(Vector3::Distance(agent->nextPosition(), p->transform().position()), 0.3f) << "the agent is where the body is";
+  EXPECT_GT(p->transform().up().y, 0.999f);
   EXPECT_EQ(Complaints(), "");
 }
 
