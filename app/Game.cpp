@@ -143,6 +143,9 @@ bool Game::RunWindowed() {
     Log::Error("cannot open a window with OpenGL 3.3 (run with --headless, or set SDL_VIDEODRIVER=offscreen)");
     return false;
   }
+  // Without a display there is no desktop to fill: full-screen requests keep 960 x 540, so
+  // offscreen screenshots have the game's own size.
+  if (rs.window()->driverName() == "offscreen") Window::SetForceWindowed(true);
   Input::SetScreenSize(rs.window()->width(), rs.window()->height());
   // Frames run in real time, paced to the target frame rate (30 once a scene's game manager sets
   // it; 60 until then). An explicit --frame-time makes the frames fixed-length (screenshots).

@@ -71,9 +71,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
   Window* self = win.get();
   Screen::NotifyWindowSize(self->drawableWidth(), self->drawableHeight());
   Screen::SetResolutionHook([self](int width, int height, bool fullscreen) {
-    // Without a display (offscreen) there is no desktop to fill, and a player may ask to keep a
-    // window: both keep the requested size in a window.
-    if (fullscreen && (g_forceWindowed || self->driverName() == "offscreen")) fullscreen = false;
+    // A player may ask to keep a window (and an offscreen run has no desktop to fill).
+    if (fullscreen && g_forceWindowed) fullscreen = false;
     self->SetFullscreen(fullscreen);
     if (!fullscreen) self->SetSize(width, height);
   });
