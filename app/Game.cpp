@@ -16,6 +16,8 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/Window.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/BeamEffect.h"
 #include "engine/render/RenderSystem.h"
 #include "game/player/GameControl.h"
 
@@ -83,6 +85,13 @@ bool Game::Boot() {
   Window::SetForceWindowed(options_.windowed);
 
   RegisterAllTypes();
+  // Beams (the laser) stop at the first thing the physics ray hits.
+  BeamEffect::SetRayHook([](const Ray& ray, float maxDistance, uint32_t layerMask, float& hitDistance) {
+    RaycastHit hit;
+    if (!Physics::Raycast(ray.origin, ray.direction, hit, maxDistance, LayerMask(layerMask))) return false;
+    hitDistance = hit.distance;
+    return true;
+  });
   world_ = std::make_unique<World>();
   Application::AddPauseListener([](bool paused) {
     if (World* w = World::TryCurrent()) w->BroadcastApplicationPause(paused);
