@@ -18,6 +18,7 @@
 #include "BenchReport.h"
 #include "CityBoot.h"
 #include "Flags.h"
+#include "Population.h"
 #include "engine/core/Entity.h"
 #include "engine/core/FrameProfiler.h"
 #include "engine/core/Log.h"
@@ -139,6 +140,9 @@ int main(int argc, char** argv) {
       .Value("eye", "", "camera position x,y,z (default: the scene's main camera after the warm-up)")
       .Value("at", "", "point the camera looks at x,y,z (with --eye)")
       .Switch("no-hud", "hide the HUD canvases and the debug GUI pass (the 3-D scene alone)")
+      .Switch("no-imgui", "leave out the debug GUI pass only (its cost is the difference)")
+      .Value("pedestrians", "0", "pedestrians (templates Pedestrian_*) spawned within --radius of the hero")
+      .Value("radius", "60", "placement radius for --pedestrians, m")
       .Value("screenshot", "", "PNG of the last engine frame")
       .Value("json", "render_frame.json", "machine-readable results ('' for none)");
   std::string error;
@@ -168,6 +172,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render_frame: %s\n", error.c_str());
     return 2;
   }
+  if (flags.Int("pedestrians") > 0) {
+    bench::StreetNetwork streets;  // unused by walkers; placement wants one
+    Entity* hero = world.FindWithTag("Player");
+    bench::Population population(streets, hero ? hero->transform().position() : Vector3::zero,
+                                 static_cast<float>(flags.Number("radius")));
+    const bench::SpawnReport r = population.Spawn(bench::PopulationKinds()[0], flags.Int("pedestrians"), false, false);
+    std::printf("pedestrians: %d of %d%s%s\n", r.spawned, r.requested, r.note.empty() ? "" : ", ", r.note.c_str());
+  }
   const float frameTime = 1.0f / 30.0f;
   const int warmup = static_cast<int>(flags.Number("warmup") / frameTime + 0.5);
   for (int i = 0; i < std::max(warmup, 1); ++i) world.Frame(frameTime);
@@ -193,6 +205,7 @@ int main(int argc, char** argv) {
       if (!c->transform().parent() || !c->transform().parent()->entity().GetComponentInParent<Canvas>()) c->entity().SetActive(false);
     rs.SetImGuiEnabled(false);
   }
+  if (flags.On("no-imgui")) rs.SetImGuiEnabled(false);
   const Vector3 eye = camera->transform().position();
   const Vector3 look = camera->transform().forward();
 
@@ -200,12 +213,18 @@ int main(int argc, char** argv) {
   std::vector<double> engineMs, bareMs;
   rs.RenderFrame();
   glFinish();
+  FrameProfiler::Reset();
+  FrameProfiler::SetEnabled(true);
   for (int i = 0; i < frames; ++i) {
     const int64_t t0 = FrameProfiler::Now();
     rs.RenderFrame();
     glFinish();
     engineMs.push_back(static_cast<double>(FrameProfiler::Now() - t0) * 1e-6);
   }
+  FrameProfiler::SetEnabled(false);
+  double guiMs = 0;  // the OnGUI walk over the hierarchy, per frame
+  for (const auto& sec : FrameProfiler::sections())
+    if (sec.name == "render.gui" && frames > 0) guiMs = static_cast<double>(sec.totalNs) * 1e-6 / frames;
   const RenderStats stats = rs.stats();
   if (!flags.Get("screenshot").empty() && !rs.SaveScreenshot(flags.Get("screenshot")))
     std::fprintf(stderr, "render_frame: could not write %s\n", flags.Get("screenshot").c_str());
@@ -228,7 +247,9 @@ int main(int argc, char** argv) {
   std::printf("bare draw: %d mesh renderers in the frustum, %d triangles in one draw call\n", renderers, bare.vertices / 3);
   bench::PrintFrameStats("engine RenderFrame + glFinish", e);
   bench::PrintFrameStats("bare glDrawArrays + glFinish", b);
-  std::printf("SUMMARY render_frame engine_p50=%.3f bare_p50=%.3f ratio=%.2f triangles=%d\n", e.p50, b.p50, ratio, stats.triangles);
+  std::printf("OnGUI walk over %zu entities: %.3f ms per frame\n", world.AllEntities().size(), guiMs);
+  std::printf("SUMMARY render_frame engine_p50=%.3f bare_p50=%.3f ratio=%.2f triangles=%d entities=%zu\n", e.p50, b.p50,
+              ratio, stats.triangles, world.AllEntities().size());
   const std::string jsonPath = flags.Get("json");
   if (!jsonPath.empty()) {
     Json out;
@@ -242,6 +263,7 @@ int main(int argc, char** argv) {
     out["engineStats"] = {{"drawCalls", stats.drawCalls}, {"instances", stats.instances}, {"triangles", stats.triangles}};
     out["bareTriangles"] = bare.vertices / 3;
     out["bareRenderers"] = renderers;
+    out["guiWalkMs"] = guiMs;
     std::ofstream f(jsonPath);
     f << out.dump(1) << "\n";
     if (!f) {
