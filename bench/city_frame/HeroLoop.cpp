@@ -6,15 +6,16 @@
 
 namespace bench {
 
+using engine::Input;
 using engine::VirtualInput;
 
 void HeroLoop::Apply(double t) {
   const double legs = t / legSeconds_;
   const int leg = static_cast<int>(std::floor(legs)) % 4;
-  const bool sprint = legs - std::floor(legs) >= 0.5;
+  const bool sprint = sprintShare_ > 0 && legs - std::floor(legs) >= 1.0 - sprintShare_;
   static const float kH[4] = {0, 1, 0, -1}, kV[4] = {1, 0, -1, 0};
-  VirtualInput::SetAxis("Horizontal", kH[leg]);
-  VirtualInput::SetAxis("Vertical", kV[leg]);
+  Input::SetDeviceAxis("Horizontal", kH[leg]);
+  Input::SetDeviceAxis("Vertical", kV[leg]);
   if (sprint != sprinting_) {
     if (sprint) VirtualInput::SetButtonDown("Sprint");
     else VirtualInput::SetButtonUp("Sprint");
@@ -23,8 +24,8 @@ void HeroLoop::Apply(double t) {
 }
 
 void HeroLoop::Stop() {
-  VirtualInput::SetAxis("Horizontal", 0);
-  VirtualInput::SetAxis("Vertical", 0);
+  Input::SetDeviceAxis("Horizontal", 0);
+  Input::SetDeviceAxis("Vertical", 0);
   if (sprinting_) VirtualInput::SetButtonUp("Sprint");
   sprinting_ = false;
 }

@@ -69,10 +69,11 @@ bool Population::PavementPoint(Vector3& out) {
   return false;
 }
 
-bool Population::StreetPoint(StreetSpot& out) {
+bool Population::StreetPoint(StreetSpot& out, bool atNode) {
   if (streets_.empty()) return false;
   for (int attempt = 0; attempt < 400; ++attempt) {
     StreetSpot s = streets_.RandomSpot();
+    if (atNode) s.position = streets_.LanePoint(s.path, s.segment, s.forward);
     if (!Within(s.position) || !FarFromOthers(s.position, 8.0f, vehicles_)) continue;
     vehicles_.push_back(s.position);
     out = s;
@@ -105,7 +106,7 @@ SpawnReport Population::Spawn(const PopulationKind& kind, int count, bool standI
   for (int i = 0; i < count; ++i) {
     if (kind.vehicle) {
       StreetSpot spot;
-      if (!StreetPoint(spot)) {
+      if (!StreetPoint(spot, !r.standIns)) {
         r.note += (r.note.empty() ? "" : "; ") + std::string("no free street spot left");
         break;
       }
@@ -116,7 +117,15 @@ SpawnReport Population::Spawn(const PopulationKind& kind, int count, bool standI
         driver->network = &streets_;
         driver->route = spot;
       } else {
-        world.Instantiate(*templates[static_cast<size_t>(i) % templates.size()], at, spot.rotation);
+        // The template with a PlaceOnWay naming the spot's node: the car starts on the way
+        // network with its driver's current and next node set, as the traffic spawner does it.
+        const Template& t = *templates[static_cast<size_t>(i) % templates.size()];
+        Json root = t.root();
+        root["components"].push_back({{"type", "PlaceOnWay"},
+                                      {"fields",
+                                       {{"node", streets_.NodeEntityPath(spot.path, spot.segment, spot.forward)},
+                                        {"wayMove", spot.forward ? 2 : 3}}}});
+        world.Instantiate(Template(t.name(), std::move(root), t.file()), at, spot.rotation);
       }
     } else {
       Vector3 at;

@@ -2,7 +2,8 @@
 // Spawns the benchmark population from the templates in content/templates: pedestrians
 // ("Pedestrian_*") on random navmesh points, cars ("Car_*") on random street lanes, cops
 // ("Cop_*", "Police_*") like pedestrians and cop cars ("CopCar_*", "PoliceCar_*") like cars; a
-// template named by the bare prefix ("Cop") counts too. A kind
+// template named by the bare prefix ("Cop") counts too. Car templates get a PlaceOnWay component
+// naming the way node they start at, so their AI driver starts on the network. A kind
 // without a template is skipped, or with `standIns` replaced by the bench's own bodies
 // (StandIns.h). Placement draws from the engine's Random, so a seed repeats the population.
 
@@ -44,7 +45,8 @@ class Population {
 
   /// The next free placement spots (walkers 0.8 m apart on the navmesh, cars 8 m apart on lanes).
   bool PavementPoint(engine::Vector3& out);
-  bool StreetPoint(StreetSpot& out);
+  /// `atNode`: the spot is the lane point of its segment's first node (where PlaceOnWay puts cars).
+  bool StreetPoint(StreetSpot& out, bool atNode = false);
 
  private:
   bool Within(const engine::Vector3& p) const;

@@ -25,11 +25,12 @@ bool StreetNetwork::Load(const std::string& file, std::string& error) {
       const Json& p = n.at("position");
       nodeIndex[n.at("id").get<int>()] = static_cast<int>(nodes_.size());
       nodes_.push_back({Vector3{p.at(0).get<float>(), p.at(1).get<float>(), p.at(2).get<float>()},
-                        n.value("widthDistance", 0.0f)});
+                        n.value("widthDistance", 0.0f), n.value("name", std::string())});
     }
     for (const Json& j : doc.at("junctions")) junctionIndex[j.at("id").get<int>()] = static_cast<int>(junctionIndex.size());
     for (const Json& p : doc.at("paths")) {
       Path path;
+      path.name = p.value("name", std::string());
       for (const Json& id : p.at("nodes")) path.nodes.push_back(nodeIndex.at(id.get<int>()));
       path.from = junctionIndex.at(p.at("from").get<int>());
       path.to = junctionIndex.at(p.at("to").get<int>());
@@ -69,6 +70,13 @@ Vector3 StreetNetwork::LanePoint(int path, int index, bool forward) const {
   const Vector3 right = Vector3::Cross(Vector3::up, dir);
   // Two-way paths: the outermost lane on the right. One-way paths: the middle of the road.
   return here.position + (p.oneWay ? Vector3::zero : right * here.widthDistance);
+}
+
+std::string StreetNetwork::NodeEntityPath(int path, int index, bool forward) const {
+  const Path& p = paths_[static_cast<size_t>(path)];
+  const int n = static_cast<int>(p.nodes.size());
+  const int k = std::clamp(forward ? index : n - 1 - index, 0, n - 1);
+  return "WayNetwork/Paths/" + p.name + "/" + nodes_[static_cast<size_t>(p.nodes[static_cast<size_t>(k)])].name;
 }
 
 StreetSpot StreetNetwork::RandomSpot() const {

@@ -31,6 +31,9 @@ class StreetNetwork {
   /// The lane point of the `index`-th node along a path in the direction of travel.
   engine::Vector3 LanePoint(int path, int index, bool forward) const;
   int NodeCount(int path) const { return static_cast<int>(paths_[static_cast<size_t>(path)].nodes.size()); }
+  /// The scene path of the way node at `index` along a path in the direction of travel
+  /// ("WayNetwork/Paths/Path-12/3").
+  std::string NodeEntityPath(int path, int index, bool forward) const;
   /// After the last node of a path: a random path leaving the junction it reached (not straight
   /// back when there is another way). Writes the new path and direction; false at a dead end.
   bool NextPath(int& path, bool& forward) const;
@@ -39,6 +42,7 @@ class StreetNetwork {
   struct Node {
     engine::Vector3 position;
     float widthDistance = 0;
+    std::string name;  // the node entity's name under its path
   };
   struct Way {
     int path = -1;
@@ -46,6 +50,7 @@ class StreetNetwork {
     bool outgoing = false;
   };
   struct Path {
+    std::string name;
     std::vector<int> nodes;
     int from = -1, to = -1;
     bool oneWay = false;
