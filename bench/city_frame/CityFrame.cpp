@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   const float frameTime = 1.0f / 30.0f;
   const bool profile = !flags.On("no-profile");
 
+  const double bootStart = Seconds();
   bench::CityBoot boot;
   if (!boot.Boot(static_cast<uint32_t>(flags.Int("seed")), error)) {
     std::fprintf(stderr, "city_frame: %s\n", error.c_str());
@@ -89,8 +90,10 @@ int main(int argc, char** argv) {
   if (!streets.Load(ContentPath("generated/city-graph.json"), error)) std::fprintf(stderr, "city_frame: %s\n", error.c_str());
   bench::Population population(streets, heroStart, static_cast<float>(flags.Number("radius")));
   std::vector<bench::SpawnReport> spawned;
+  const double spawnStart = Seconds();
   for (const bench::PopulationKind& kind : bench::PopulationKinds())
     spawned.push_back(population.Spawn(kind, flags.Int(kind.name), flags.On("stand-ins"), flags.On("wander")));
+  const double spawnSeconds = Seconds() - spawnStart;
 
   // Warm-up, then the measured run.
   bench::HeroLoop loop;
@@ -140,9 +143,10 @@ int main(int argc, char** argv) {
   if (!flags.On("quiet")) {
     std::printf("city_frame: scene %s, seed %d, %d warm-up + %d measured frames of %.4f s\n", flags.Get("scene").c_str(),
                 flags.Int("seed"), warmupFrames, frames, frameTime);
-    std::printf("load to first frame %.3f s (scene load %.3f s, first frame %.3f s; navmesh %s in %.3f s)\n",
+    std::printf("load to first frame %.3f s (scene load %.3f s, first frame %.3f s; navmesh %s in %.3f s); boot before it %.3f s; "
+                "spawning the population %.3f s\n",
                 firstFrame - loadStart, loaded - loadStart, firstFrame - loaded, navFromCache ? "from cache" : "built",
-                navSeconds);
+                navSeconds, loadStart - bootStart, spawnSeconds);
     std::printf("population:\n");
     for (const auto& s : spawned) {
       std::printf("  %-12s %4d of %4d", s.kind.c_str(), s.spawned, s.requested);
@@ -194,6 +198,8 @@ int main(int argc, char** argv) {
     out["sceneLoadSeconds"] = loaded - loadStart;
     out["navmeshFromCache"] = navFromCache;
     out["navmeshSeconds"] = navSeconds;
+    out["bootSeconds"] = loadStart - bootStart;
+    out["spawnSeconds"] = spawnSeconds;
     out["heroWalkedMetres"] = heroPath;
     out["heroTrack"] = heroTrack;
     std::ofstream f(jsonPath);

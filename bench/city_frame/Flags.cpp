@@ -1,18 +1,30 @@
 #include "Flags.h"
 
-#include <cctype>
 #include <stdexcept>
 
 namespace bench {
 
+namespace {
+bool IsNumber(const std::string& text) {
+  if (text.empty()) return false;
+  try {
+    size_t used = 0;
+    std::stod(text, &used);
+    return used == text.size();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+}  // namespace
+
 Flags& Flags::Value(const std::string& name, const std::string& defaultValue, const std::string& help) {
-  flags_[name] = {defaultValue, help, false};
+  flags_[name] = {defaultValue, defaultValue, help, false};
   order_.push_back(name);
   return *this;
 }
 
 Flags& Flags::Switch(const std::string& name, const std::string& help) {
-  flags_[name] = {"0", help, true};
+  flags_[name] = {"0", "0", help, true};
   order_.push_back(name);
   return *this;
 }
@@ -41,7 +53,7 @@ bool Flags::Parse(int argc, char** argv, std::string& error) {
       return false;
     }
     if (it->second.isSwitch) {
-      it->second.value = "1";
+      it->second.value.assign(1, '1');  // not = "1": GCC 12 warns falsely (-Wrestrict) on that
       continue;
     }
     if (!inlineValue) {
@@ -53,16 +65,10 @@ bool Flags::Parse(int argc, char** argv, std::string& error) {
     }
     it->second.value = value;
   }
-  // Numbers are checked here so that a typo stops the run before it starts.
+  // Flags whose default is a number take numbers: a typo stops the run before it starts.
   for (const auto& [name, f] : flags_) {
-    if (f.isSwitch || f.value.empty()) continue;
-    const bool numeric = !f.value.empty() && (std::isdigit(static_cast<unsigned char>(f.value[0])) || f.value[0] == '-' || f.value[0] == '.');
-    if (!numeric) continue;
-    try {
-      size_t used = 0;
-      std::stod(f.value, &used);
-      if (used != f.value.size()) throw std::invalid_argument(f.value);
-    } catch (const std::exception&) {
+    if (f.isSwitch || !IsNumber(f.defaultValue)) continue;
+    if (!IsNumber(f.value)) {
       error = "--" + name + ": '" + f.value + "' is not a number";
       return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Command-line flags of the benchmark programs: "--name value" pairs and bare "--switch"es,
-// each declared with its default; an unknown flag or a bad number is an error naming it.
+// each declared with its default; an unknown flag, or a flag with a numeric default given
+// something else, is an error naming it.
 
 #include <map>
 #include <string>
@@ -26,6 +27,7 @@ class Flags {
  private:
   struct Flag {
     std::string value;
+    std::string defaultValue;
     std::string help;
     bool isSwitch = false;
   };
