@@ -68,8 +68,10 @@ void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool isSpr
   if (m_IsGrounded || (m_Animator && m_Animator->GetBool("isCrawling"))) HandleGroundedMovement(crouch, jump);
   else HandleAirborneMovement();
 
+  // ScaleCapsuleForCrouching has just made the headroom check whenever it leaves the character
+  // standing, so PreventStandingInLowHeadroom would repeat the same sphere cast: one of the three
+  // physics queries of every Move.
   ScaleCapsuleForCrouching(crouch);
-  PreventStandingInLowHeadroom();
   UpdateAnimator(move, isSprinting, updateRotation, isWalking);
 }
 
