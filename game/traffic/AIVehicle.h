@@ -69,6 +69,9 @@ class AIVehicle : public engine::Component {
   bool stuck() const { return RearGear; }
   /// Reversing out (the stuck routine's last stage).
   bool reversing() const { return RearGear && stopTimer == 1; }
+  /// Steering correction from the rays (degrees) and the aim angle of the last frame.
+  float rayCorrection() const { return raycastSteer; }
+  float aimAngle() const { return targetAngle; }
 
   static void Reflect(engine::TypeBuilder<AIVehicle>& t);
 

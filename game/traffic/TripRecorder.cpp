@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/WheelHit.h"
 #include "game/vehicles/VehicleControl.h"
 
@@ -20,13 +21,18 @@ void TripRecorder::Reflect(TypeBuilder<TripRecorder>& t) {
       .field("timeTo100", &TripRecorder::timeTo100)
       .field("minUpright", &TripRecorder::minUpright)
       .field("offRoadSteps", &TripRecorder::offRoadSteps)
+      .field("kerbSteps", &TripRecorder::kerbSteps)
       .field("lastOffRoad", &TripRecorder::lastOffRoad)
+      .field("offRoadPoints", &TripRecorder::offRoadPoints)
       .field("maxCarPenetration", &TripRecorder::maxCarPenetration)
       .field("handBrakeYaw", &TripRecorder::handBrakeYaw)
       .field("maxHandBrakeSlip", &TripRecorder::maxHandBrakeSlip);
 }
 
 void TripRecorder::Start() {
+  movingLayers_ = 0;
+  for (const char* name : {"Vehicle", "Player", "NPC", "Ragdoll", "Pickup"})
+    if (int l = LayerMask::NameToLayer(name); l >= 0) movingLayers_ |= 1u << l;
   car_ = GetComponent<VehicleControl>();
   last_ = transform().position();
   lastYaw_ = transform().eulerAngles().y;
@@ -48,19 +54,35 @@ void TripRecorder::FixedUpdate() {
   if (car->brake) handBrakeYaw += Mathf::Abs(Mathf::DeltaAngle(lastYaw_, yaw));
   lastYaw_ = yaw;
   const auto& wheels = car->wheelComponents();
-  bool offRoad = false;
+  auto isRoad = [&](const Entity& ground) {
+    return std::find(roadTags.begin(), roadTags.end(), ground.tag) != roadTags.end();
+  };
+  bool kerb = false;
   for (size_t i = 0; i < wheels.size(); ++i) {
     WheelCollider* w = wheels[i].collider.get();
     WheelHit hit;
     if (!w || !w->GetGroundHit(hit) || !hit.collider) continue;
     if (car->brake && i >= 2) maxHandBrakeSlip = std::max(maxHandBrakeSlip, Mathf::Abs(hit.sidewaysSlip));
-    const Entity& ground = hit.collider->entity();
-    if (std::find(roadTags.begin(), roadTags.end(), ground.tag) == roadTags.end()) {
-      offRoad = true;
-      lastOffRoad = ground.name;
+    if (!isRoad(hit.collider->entity())) {
+      kerb = true;
+      lastOffRoad = hit.collider->entity().name;
     }
   }
+  if (kerb) kerbSteps++;
+  // The ground under the car's centre: a ray from just above it, past the car itself and
+  // everything that moves.
+  bool offRoad = false;
+  const Vector3 up = transform().up();
+  RaycastHit ground;
+  const LayerMask groundOnly = LayerMask(Physics::DefaultRaycastLayers.value & ~movingLayers_);
+  if (Physics::Raycast(p + up * 0.5f, -up, ground, 5.0f, groundOnly, QueryTriggerInteraction::Ignore) && ground.collider &&
+      !isRoad(ground.collider->entity())) {
+    offRoad = true;
+    lastOffRoad = ground.collider->entity().name;
+  }
   if (offRoad) offRoadSteps++;
+  if (offRoad && !wasOffRoad_ && offRoadPoints.size() < 8) offRoadPoints.push_back(p);
+  wasOffRoad_ = offRoad;
 }
 
 void TripRecorder::OnCollisionStay(const Collision& collision) {

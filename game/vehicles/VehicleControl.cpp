@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/WheelHit.h"
 #include "game/player/GameControl.h"
 #include "game/traffic/AIVehicle.h"
@@ -25,6 +26,11 @@ constexpr float kRollingBrake = 1000;  // N·m while coasting or in neutral
 constexpr float kLightIntensity = 8;   // brake and reverse lamps when lit
 constexpr float kLightRate = 0.5f;     // intensity change per physics step
 constexpr float kReverseSpeed = 5;     // below this the automatic box goes into or out of reverse
+
+// The tyre curves are given as forces (N) at slip speeds (m/s); the wheel collider reads grip
+// coefficients (force per newton of wheel load) at slip ratios (slip speed per rolling speed).
+constexpr float kForwardAsymptote = 5000;   // N
+constexpr float kSidewaysAsymptote = 7500;  // N
 
 /// Tyre stiffness divisor: the slips start at 0, and an infinite stiffness would feed NaN into
 /// the wheel model.
@@ -48,6 +54,17 @@ void VehicleControl::Reflect(TypeBuilder<VehicleControl>& t) {
       .field("NeutralGear", &VehicleControl::NeutralGear)
       .field("motorRPM", &VehicleControl::motorRPM)
       .field("Backward", &VehicleControl::Backward);
+}
+
+float VehicleControl::Grip(float newtons) const {
+  // Per wheel, a quarter of the car's weight.
+  const float load = myRigidbody ? myRigidbody->mass * 0.25f * Physics::gravity().magnitude() : 0.0f;
+  return load > 0 ? newtons / load : newtons;
+}
+
+float VehicleControl::SlipRatio(float slipSpeed) const {
+  const float rolling = myRigidbody ? myRigidbody->velocity().magnitude() : 0.0f;
+  return slipSpeed / Mathf::Max(rolling, 1.0f);
 }
 
 float VehicleControl::Gear(int index) const {
@@ -119,11 +136,11 @@ void VehicleControl::Awake() {
     col->suspensionSpring.damper = carSetting.dampers;
     col->radius = carWheels.setting.Radius;
     col->mass = carWheels.setting.Weight;
-    col->forwardFriction.asymptoteValue = 5000;
+    col->forwardFriction.asymptoteValue = Grip(kForwardAsymptote);
     col->forwardFriction.extremumSlip = 2;
     col->forwardFriction.asymptoteSlip = 20;
     col->forwardFriction.stiffness = carSetting.stiffness;
-    col->sidewaysFriction.asymptoteValue = 7500;
+    col->sidewaysFriction.asymptoteValue = Grip(kSidewaysAsymptote);
     col->sidewaysFriction.asymptoteSlip = 2;
     col->sidewaysFriction.stiffness = carSetting.stiffness;
   }
@@ -338,12 +355,13 @@ void VehicleControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven) {
 
   // 3. Tyre grip.
   const float stiffness = carSetting.stiffness / SafeDivisor(slip + slip2);
-  W->forwardFriction.asymptoteValue = 5000;
+  W->forwardFriction.asymptoteValue = Grip(kForwardAsymptote);
+  W->sidewaysFriction.asymptoteValue = Grip(kSidewaysAsymptote);
   W->forwardFriction.extremumSlip = 2;
   W->forwardFriction.asymptoteSlip = 20;
   W->forwardFriction.stiffness = stiffness;
   W->sidewaysFriction.stiffness = stiffness;
-  W->sidewaysFriction.extremumSlip = Mathf::Abs(steer) + 0.3f;
+  W->sidewaysFriction.extremumSlip = SlipRatio(Mathf::Abs(steer) + 0.3f);
   W->sidewaysFriction.extremumValue = Mathf::Clamp(W->sidewaysFriction.extremumValue * speed / 50, 1.0f, 3.0f);
 
   // 4. Boost (once per wheel, so its rates act once per wheel).

@@ -88,6 +88,10 @@ class VehicleControl : public engine::Component {
   void TorqueAndSteer(WheelComponent& w, int efficiency);
   void EngineSound();
   float Gear(int index) const;
+  /// A tyre force (N) as the wheel collider's grip coefficient.
+  float Grip(float newtons) const;
+  /// A tyre slip speed (m/s) as the wheel collider's slip ratio at the car's speed.
+  float SlipRatio(float slipSpeed) const;
   void EnterWater();
 
   engine::Ref<AIVehicle> AIVScript;   // status and AI outputs

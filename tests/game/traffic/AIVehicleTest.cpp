@@ -176,7 +176,7 @@ TEST_F(AIVehicleOnRoad, ACarStopsBeforeARedWayNodeAndTheCarBehindQueuesThenBothG
   wc->TCActive = true;
   wc->trafficNumbers = {2, 1};  // phase 1: way 2 green (way 1 red); phase 2: way 1 green
   wc->TrafficWays = 2;
-  wc->TrafficTime = 25;
+  wc->TrafficTime = 40;
   auto* ec = end->GetComponent<WaysControl>();
   ec->ways = 1;
   ec->way1 = out.last();
@@ -187,7 +187,7 @@ TEST_F(AIVehicleOnRoad, ACarStopsBeforeARedWayNodeAndTheCarBehindQueuesThenBothG
   ASSERT_TRUE(lead.ai->currentNode);
   const float wayNodeZ = in.last()->position().z;
 
-  f.StepSeconds(22);  // red for 25 s: both are standing by now
+  f.StepSeconds(36);  // red for 40 s: both are standing by now
   EXPECT_EQ(in.node(in.nodes.size() - 1)->trafficMode, TrafficMode::Stop);
   EXPECT_TRUE(lead.ai->trafficStop);
   EXPECT_TRUE(lead.ai->AIBrake);
@@ -200,7 +200,7 @@ TEST_F(AIVehicleOnRoad, ACarStopsBeforeARedWayNodeAndTheCarBehindQueuesThenBothG
   EXPECT_LT(gap, 30) << "close behind";
   EXPECT_EQ(follower.root->GetComponent<TripRecorder>()->maxCarPenetration, 0);
 
-  f.StepSeconds(20);  // amber at 25 s, green for way 1 from 28 s
+  f.StepSeconds(24);  // amber at 40 s, green for way 1 from 43 s
   EXPECT_GT(lead.root->transform().position().z, 20) << "through the junction on green";
   EXPECT_GT(follower.root->transform().position().z, wayNodeZ);
   for (Car* c : {&lead, &follower}) {
@@ -240,8 +240,8 @@ TEST_F(AIVehicleOnRoad, ACarStuckInFrontOfAWallHonksWaitsBrakesAndReversesUntilI
   }
   EXPECT_NEAR(reverseAt, wait + 1, 0.2f);
   ASSERT_GT(clearAt, 0) << "out of the stuck routine";
-  EXPECT_LT(minZ, wallZ - 4 - 5) << "it backed away until nothing was within its rays";
-  EXPECT_LT(minZ, wallZ - 10);
+  const float reach = 10 * car.ai->rayCastLentgh;  // the centre ray
+  EXPECT_LT(minZ, wallZ - reach) << "it backed away until nothing was within its rays";
   EXPECT_EQ(car.root->GetComponent<TripRecorder>()->offRoadSteps, 0);
 }
 

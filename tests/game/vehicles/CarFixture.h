@@ -13,6 +13,7 @@
 #include "engine/core/Template.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputTypes.h"
+#include "engine/navigation/NavigationTypes.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
@@ -30,6 +31,7 @@ inline void RegisterEverything() {
   engine::RegisterPhysicsTypes();
   engine::RegisterAnimationTypes();
   engine::RegisterAudioTypes();
+  engine::RegisterNavigationTypes();
   engine::RegisterRenderTypes();
   RegisterGameTypes();
   engine::ProjectSettings::Get().Load(engine::ContentPath("project.json"));
