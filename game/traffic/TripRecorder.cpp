@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelHit.h"
 #include "game/vehicles/VehicleControl.h"
 
@@ -25,7 +26,9 @@ void TripRecorder::Reflect(TypeBuilder<TripRecorder>& t) {
       .field("lastOffRoad", &TripRecorder::lastOffRoad)
       .field("offRoadPoints", &TripRecorder::offRoadPoints)
       .field("maxCarPenetration", &TripRecorder::maxCarPenetration)
+      .field("onRoad", &TripRecorder::onRoad)
       .field("handBrakeYaw", &TripRecorder::handBrakeYaw)
+      .field("maxDriftAngle", &TripRecorder::maxDriftAngle)
       .field("maxHandBrakeSlip", &TripRecorder::maxHandBrakeSlip);
 }
 
@@ -51,7 +54,13 @@ void TripRecorder::FixedUpdate() {
   if (!car) return;
   maxSpeed = std::max(maxSpeed, car->speed);
   if (timeTo100 < 0 && car->speed >= 100) timeTo100 = static_cast<float>(Time::fixedTime() - startTime_);
-  if (car->brake) handBrakeYaw += Mathf::Abs(Mathf::DeltaAngle(lastYaw_, yaw));
+  if (car->brake) {
+    handBrakeYaw += Mathf::Abs(Mathf::DeltaAngle(lastYaw_, yaw));
+    if (auto* rb = GetComponent<Rigidbody>(); rb && car->speed > 10) {
+      const Vector3 v = rb->velocity(), f = transform().forward();
+      maxDriftAngle = std::max(maxDriftAngle, Vector3::Angle({v.x, 0, v.z}, {f.x, 0, f.z}));
+    }
+  }
   lastYaw_ = yaw;
   const auto& wheels = car->wheelComponents();
   auto isRoad = [&](const Entity& ground) {
@@ -81,6 +90,7 @@ void TripRecorder::FixedUpdate() {
     lastOffRoad = ground.collider->entity().name;
   }
   if (offRoad) offRoadSteps++;
+  onRoad = !offRoad;
   if (offRoad && !wasOffRoad_ && offRoadPoints.size() < 8) offRoadPoints.push_back(p);
   wasOffRoad_ = offRoad;
 }

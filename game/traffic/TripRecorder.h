@@ -27,7 +27,9 @@ class TripRecorder : public engine::Component {
   std::string lastOffRoad;       // name of the last non-road ground under the car or a wheel
   std::vector<engine::Vector3> offRoadPoints;  // where the car's centre first left the road, up to 8 times
   float maxCarPenetration = 0;   // m, deepest contact with another car
+  bool onRoad = true;            // the ground under the car's centre was road at the last step
   float handBrakeYaw = 0;        // degrees turned while the hand brake was held
+  float maxDriftAngle = 0;       // degrees between heading and travel while the hand brake was held
   float maxHandBrakeSlip = 0;    // largest rear sideways slip while the hand brake was held
 
   static void Reflect(engine::TypeBuilder<TripRecorder>& t);
