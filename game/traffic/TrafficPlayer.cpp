@@ -13,6 +13,7 @@ struct State {
   Ref<Entity> tagged;         // the "Player" entity found last
   double nextSearch = -1e9;   // unscaled time of the next search when none is known
   const World* world = nullptr;  // the world searched last (a new one is searched at once)
+  double lastAsked = 0;          // unscaled time of the last question (time going back: a new world)
 };
 State& S() {
   static State s;
@@ -29,7 +30,9 @@ Transform* TrafficPlayer::Get() {
   if (e && e->activeInHierarchy() && e->CompareTag("Player")) return &e->transform();
   const double now = Time::unscaledTime();
   World* w = World::TryCurrent();
-  if (e || s.tagged.destroyed() || now >= s.nextSearch || w != s.world) {
+  const bool newWorld = w != s.world || now < s.lastAsked;
+  s.lastAsked = now;
+  if (e || s.tagged.destroyed() || now >= s.nextSearch || newWorld) {
     s.tagged = w ? w->FindWithTag("Player") : nullptr;
     s.nextSearch = now + 1.0;
     s.world = w;

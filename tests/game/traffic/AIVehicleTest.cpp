@@ -9,6 +9,8 @@
 #include "WayNetworkBuilder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/traffic/ICopRoute.h"
 #include "game/traffic/PlaceOnWay.h"
 #include "game/traffic/TripRecorder.h"
 
@@ -101,6 +103,44 @@ TEST(AIVehicleJunction, AJunctionWithNoOtherWayTurnsTheCarBackAndSaysSoOnce) {
   s.driver->lastNode = s.control->way4;
   Transform* w = s.driver->RandomWay(&s.junction->transform(), 9);
   EXPECT_TRUE(w == s.control->way1.get() || w == s.control->way2.get() || w == s.control->way3.get());
+}
+
+// The cop pursuit as the driver sees it: a planned list of nodes.
+class RouteProbe : public Component, public ICopRoute {
+ public:
+  std::vector<Ref<Transform>> route;
+  std::vector<Ref<Transform>>& RouteNodes() override { return route; }
+};
+
+TEST(AIVehicleJunction, ACopCarLeavesByTheWayOnItsRouteAndWaitsOnlyHalfASecondWhenStuck) {
+  engine::test::SceneFixture f;
+  RegisterType<RouteProbe>();
+  Star s = MakeStar(f);
+  Entity* cop = &s.driver->entity();
+  auto* route = cop->AddComponent<RouteProbe>();
+  route->route = {s.control->way3, &s.paths[2].nodes[1]->transform()};
+  auto* siren = cop->AddComponent<AudioSource>();
+  siren->playOnAwake = false;
+  s.driver->horn = siren;
+  s.driver->vehicleStatus = VehicleStatus::AI;
+  s.driver->lastNode = s.control->way1;
+  s.driver->nextNode = &s.junction->transform();
+  f.Step();  // Start: it is a cop car, its siren loops
+  ASSERT_TRUE(s.driver->isCopCar());
+  EXPECT_TRUE(siren->loop);
+  s.driver->AIControl();
+  EXPECT_EQ(s.driver->nextNode.get(), s.control->way3.get()) << "the route's way, not a random one";
+  EXPECT_EQ(route->route.size(), 1u) << "taken off the route";
+  // In front of a wall: the stand-still is half a second, whatever was drawn.
+  Entity* wall = f.Create("Wall");
+  wall->transform().SetPosition(cop->transform().position() + Vector3{0, 0, 3});
+  wall->AddComponent<BoxCollider>()->size = {20, 4, 1};
+  s.driver->raycastPoint = &cop->transform();
+  s.driver->layerMask = LayerMask(~0u);
+  f.Step();
+  EXPECT_TRUE(s.driver->stuck());
+  EXPECT_LE(s.driver->stuckWaitLeft(), 0.5f);
+  EXPECT_GT(s.driver->stuckWaitLeft(), 0.4f);
 }
 
 TEST(AIVehicleLane, TwoWayOffsetsStayRightOfTheLineWithinTwentyMetresAndOneWayOnesSpanTheRoad) {

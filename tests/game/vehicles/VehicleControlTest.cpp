@@ -218,6 +218,39 @@ TEST_F(VehicleControlTest, ACrashSetsTheOtherCarsImpactSlipWhichDecaysByATenthPe
   EXPECT_NEAR(steps, impact / 0.1f, 2);
 }
 
+TEST_F(VehicleControlTest, BrakeLampsLightWhileStandingOrBrakingAndReverseLampsWhileBackingUp) {
+  Car car = Spawn();
+  auto lit = [](const std::vector<Ref<Light>>& lamps) {
+    for (const auto& l : lamps)
+      if (!l->enabled() || l->intensity != 8) return false;
+    return true;
+  };
+  auto dark = [](const std::vector<Ref<Light>>& lamps) {
+    for (const auto& l : lamps)
+      if (l->enabled() || l->intensity != 0) return false;
+    return true;
+  };
+  const CarLights& lamps = car.control->carLights;
+  ASSERT_EQ(lamps.brakeLights.size(), 2u);
+  EXPECT_TRUE(lit(lamps.brakeLights)) << "standing still";
+  EXPECT_TRUE(dark(lamps.reverseLights));
+  Throttle(1);
+  f.StepSeconds(1);
+  EXPECT_TRUE(dark(lamps.brakeLights)) << "driving off, 0.5 per step down to 0";
+  Throttle(-1);
+  f.Step(3);
+  EXPECT_TRUE(lamps.brakeLights[0]->enabled()) << "braking";
+  f.StepSeconds(4);  // stopped, into reverse, backing up
+  ASSERT_EQ(car.control->currentGear, 0);
+  ASSERT_GT(car.control->speed, 2);
+  EXPECT_TRUE(lit(lamps.reverseLights));
+  // A switched-off parked car keeps its lamps off.
+  Car parked = SpawnCar("Car_Sedan", {6, 0.6f, -900}, 0, VehicleStatus::EmptyOff);
+  f.StepSeconds(1);
+  EXPECT_TRUE(dark(parked.control->carLights.brakeLights));
+  EXPECT_TRUE(parked.control->carSounds.IdleEngine->mute) << "engine sounds muted while switched off";
+}
+
 TEST_F(VehicleControlTest, FirstStepAndDegenerateSettingsKeepTheWheelsFinite) {
   // The slips start at 0 and a car may be set up with no steering lock or equal shift and idle
   // engine speeds: nothing may turn into inf or NaN.
