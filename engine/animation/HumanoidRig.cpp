@@ -22,36 +22,36 @@ constexpr float R = 1.0f;
 
 // One hand's fingers: across the palm from index (front) to little (back), hanging down.
 #define SKY_FINGER(SIDE, S, NAME, Z)                                                                   \
-  HumanoidRig::BoneSpec{B::SIDE##NAME##Proximal, B::SIDE##Hand, {0, -0.09f, Z}, kDown, 0.04f, 0.01f},  \
-      HumanoidRig::BoneSpec{B::SIDE##NAME##Intermediate, B::SIDE##NAME##Proximal, {0, -0.04f, 0}, kDown, 0.025f, 0.009f}, \
-      HumanoidRig::BoneSpec{B::SIDE##NAME##Distal, B::SIDE##NAME##Intermediate, {0, -0.025f, 0}, kDown, 0.02f, 0.008f}
+  HumanoidRig::BoneLayout{B::SIDE##NAME##Proximal, B::SIDE##Hand, {0, -0.09f, Z}, kDown, 0.04f, 0.01f},  \
+      HumanoidRig::BoneLayout{B::SIDE##NAME##Intermediate, B::SIDE##NAME##Proximal, {0, -0.04f, 0}, kDown, 0.025f, 0.009f}, \
+      HumanoidRig::BoneLayout{B::SIDE##NAME##Distal, B::SIDE##NAME##Intermediate, {0, -0.025f, 0}, kDown, 0.02f, 0.008f}
 #define SKY_ARM(SIDE, S)                                                                                      \
-  HumanoidRig::BoneSpec{B::SIDE##Shoulder, B::UpperChest, {S * 0.03f, 0.12f, 0}, S < 0 ? kLeft : kRight, 0.14f, 0.05f}, \
-      HumanoidRig::BoneSpec{B::SIDE##UpperArm, B::SIDE##Shoulder, {S * 0.14f, 0, 0}, kDown, 0.29f, 0.05f},       \
-      HumanoidRig::BoneSpec{B::SIDE##LowerArm, B::SIDE##UpperArm, {0, -0.29f, 0}, kDown, 0.26f, 0.04f},          \
-      HumanoidRig::BoneSpec{B::SIDE##Hand, B::SIDE##LowerArm, {0, -0.26f, 0}, kDown, 0.09f, 0.035f},             \
-      HumanoidRig::BoneSpec{B::SIDE##ThumbProximal, B::SIDE##Hand, {-S * 0.015f, -0.03f, 0.04f}, kDown, 0.035f, 0.011f}, \
-      HumanoidRig::BoneSpec{B::SIDE##ThumbIntermediate, B::SIDE##ThumbProximal, {0, -0.035f, 0}, kDown, 0.03f, 0.01f}, \
-      HumanoidRig::BoneSpec{B::SIDE##ThumbDistal, B::SIDE##ThumbIntermediate, {0, -0.03f, 0}, kDown, 0.025f, 0.009f}, \
+  HumanoidRig::BoneLayout{B::SIDE##Shoulder, B::UpperChest, {S * 0.03f, 0.12f, 0}, S < 0 ? kLeft : kRight, 0.14f, 0.05f}, \
+      HumanoidRig::BoneLayout{B::SIDE##UpperArm, B::SIDE##Shoulder, {S * 0.14f, 0, 0}, kDown, 0.29f, 0.05f},       \
+      HumanoidRig::BoneLayout{B::SIDE##LowerArm, B::SIDE##UpperArm, {0, -0.29f, 0}, kDown, 0.26f, 0.04f},          \
+      HumanoidRig::BoneLayout{B::SIDE##Hand, B::SIDE##LowerArm, {0, -0.26f, 0}, kDown, 0.09f, 0.035f},             \
+      HumanoidRig::BoneLayout{B::SIDE##ThumbProximal, B::SIDE##Hand, {-S * 0.015f, -0.03f, 0.04f}, kDown, 0.035f, 0.011f}, \
+      HumanoidRig::BoneLayout{B::SIDE##ThumbIntermediate, B::SIDE##ThumbProximal, {0, -0.035f, 0}, kDown, 0.03f, 0.01f}, \
+      HumanoidRig::BoneLayout{B::SIDE##ThumbDistal, B::SIDE##ThumbIntermediate, {0, -0.03f, 0}, kDown, 0.025f, 0.009f}, \
       SKY_FINGER(SIDE, S, Index, 0.03f), SKY_FINGER(SIDE, S, Middle, 0.01f), SKY_FINGER(SIDE, S, Ring, -0.01f),   \
       SKY_FINGER(SIDE, S, Little, -0.03f)
 #define SKY_LEG(SIDE, S)                                                                                \
-  HumanoidRig::BoneSpec{B::SIDE##UpperLeg, B::Hips, {S * 0.09f, -0.05f, 0}, kDown, 0.45f, 0.075f},      \
-      HumanoidRig::BoneSpec{B::SIDE##LowerLeg, B::SIDE##UpperLeg, {0, -0.45f, 0}, kDown, 0.42f, 0.055f}, \
-      HumanoidRig::BoneSpec{B::SIDE##Foot, B::SIDE##LowerLeg, {0, -0.42f, 0}, kFwd, 0.14f, 0.04f},        \
-      HumanoidRig::BoneSpec{B::SIDE##Toes, B::SIDE##Foot, {0, -0.05f, 0.12f}, kFwd, 0.05f, 0.03f}
+  HumanoidRig::BoneLayout{B::SIDE##UpperLeg, B::Hips, {S * 0.09f, -0.05f, 0}, kDown, 0.45f, 0.075f},      \
+      HumanoidRig::BoneLayout{B::SIDE##LowerLeg, B::SIDE##UpperLeg, {0, -0.45f, 0}, kDown, 0.42f, 0.055f}, \
+      HumanoidRig::BoneLayout{B::SIDE##Foot, B::SIDE##LowerLeg, {0, -0.42f, 0}, kFwd, 0.14f, 0.04f},        \
+      HumanoidRig::BoneLayout{B::SIDE##Toes, B::SIDE##Foot, {0, -0.05f, 0.12f}, kFwd, 0.05f, 0.03f}
 
 // Proportions of a 1.8 m adult: hips at 1.0 m, shoulders at 1.48 m, head top at 1.8 m.
-const std::array<HumanoidRig::BoneSpec, kHumanBoneCount> kSpecs = {
-    HumanoidRig::BoneSpec{B::Hips, B::LastBone, {0, 1.0f, 0}, kUp, 0.1f, 0.14f},
-    HumanoidRig::BoneSpec{B::Spine, B::Hips, {0, 0.1f, 0}, kUp, 0.13f, 0.13f},
-    HumanoidRig::BoneSpec{B::Chest, B::Spine, {0, 0.13f, 0}, kUp, 0.13f, 0.14f},
-    HumanoidRig::BoneSpec{B::UpperChest, B::Chest, {0, 0.13f, 0}, kUp, 0.17f, 0.15f},
-    HumanoidRig::BoneSpec{B::Neck, B::UpperChest, {0, 0.17f, 0}, kUp, 0.1f, 0.05f},
-    HumanoidRig::BoneSpec{B::Head, B::Neck, {0, 0.1f, 0}, kUp, 0.17f, 0.1f},
-    HumanoidRig::BoneSpec{B::LeftEye, B::Head, {-0.032f, 0.07f, 0.08f}, kFwd, 0.02f, 0.012f},
-    HumanoidRig::BoneSpec{B::RightEye, B::Head, {0.032f, 0.07f, 0.08f}, kFwd, 0.02f, 0.012f},
-    HumanoidRig::BoneSpec{B::Jaw, B::Head, {0, 0.0f, 0.03f}, kFwd, 0.08f, 0.03f},
+const std::array<HumanoidRig::BoneLayout, kHumanBoneCount> kLayouts = {
+    HumanoidRig::BoneLayout{B::Hips, B::LastBone, {0, 1.0f, 0}, kUp, 0.1f, 0.14f},
+    HumanoidRig::BoneLayout{B::Spine, B::Hips, {0, 0.1f, 0}, kUp, 0.13f, 0.13f},
+    HumanoidRig::BoneLayout{B::Chest, B::Spine, {0, 0.13f, 0}, kUp, 0.13f, 0.14f},
+    HumanoidRig::BoneLayout{B::UpperChest, B::Chest, {0, 0.13f, 0}, kUp, 0.17f, 0.15f},
+    HumanoidRig::BoneLayout{B::Neck, B::UpperChest, {0, 0.17f, 0}, kUp, 0.1f, 0.05f},
+    HumanoidRig::BoneLayout{B::Head, B::Neck, {0, 0.1f, 0}, kUp, 0.17f, 0.1f},
+    HumanoidRig::BoneLayout{B::LeftEye, B::Head, {-0.032f, 0.07f, 0.08f}, kFwd, 0.02f, 0.012f},
+    HumanoidRig::BoneLayout{B::RightEye, B::Head, {0.032f, 0.07f, 0.08f}, kFwd, 0.02f, 0.012f},
+    HumanoidRig::BoneLayout{B::Jaw, B::Head, {0, 0.0f, 0.03f}, kFwd, 0.08f, 0.03f},
     SKY_ARM(Left, L),
     SKY_ARM(Right, R),
     SKY_LEG(Left, L),
@@ -65,7 +65,7 @@ const std::array<int, kHumanBoneCount>& SpecIndex() {
   static const std::array<int, kHumanBoneCount> index = [] {
     std::array<int, kHumanBoneCount> a{};
     a.fill(-1);
-    for (size_t i = 0; i < kSpecs.size(); ++i) a[static_cast<size_t>(kSpecs[i].bone)] = static_cast<int>(i);
+    for (size_t i = 0; i < kLayouts.size(); ++i) a[static_cast<size_t>(kLayouts[i].bone)] = static_cast<int>(i);
     return a;
   }();
   return index;
@@ -82,10 +82,10 @@ Transform* FindDescendant(Transform& root, const std::string& name) {
 }
 }  // namespace
 
-const std::array<HumanoidRig::BoneSpec, kHumanBoneCount>& HumanoidRig::Specs() { return kSpecs; }
+const std::array<HumanoidRig::BoneLayout, kHumanBoneCount>& HumanoidRig::Layouts() { return kLayouts; }
 
-const HumanoidRig::BoneSpec& HumanoidRig::Spec(HumanBodyBones bone) {
-  return kSpecs[static_cast<size_t>(SpecIndex()[static_cast<size_t>(bone)])];
+const HumanoidRig::BoneLayout& HumanoidRig::Layout(HumanBodyBones bone) {
+  return kLayouts[static_cast<size_t>(SpecIndex()[static_cast<size_t>(bone)])];
 }
 
 int HumanoidRig::Bind(Entity& root, float height, bool createMissing) {
@@ -93,24 +93,24 @@ int HumanoidRig::Bind(Entity& root, float height, bool createMissing) {
   const float scale = height > 0.0f ? height / kReferenceHeight : 1.0f;
   int created = 0;
   Transform* hips = FindDescendant(root.transform(), "Hips");
-  for (const BoneSpec& spec : kSpecs) {
-    const size_t k = static_cast<size_t>(spec.bone);
-    Transform* parent = spec.parent == HumanBodyBones::LastBone ? &root.transform() : bone(spec.parent);
+  for (const BoneLayout& layout : kLayouts) {
+    const size_t k = static_cast<size_t>(layout.bone);
+    Transform* parent = layout.parent == HumanBodyBones::LastBone ? &root.transform() : bone(layout.parent);
     Transform* t = nullptr;
-    if (spec.bone == HumanBodyBones::Hips) t = hips;
-    else if (hips) t = FindDescendant(*hips, HumanBoneName(spec.bone));
+    if (layout.bone == HumanBodyBones::Hips) t = hips;
+    else if (hips) t = FindDescendant(*hips, HumanBoneName(layout.bone));
     if (!t && createMissing && parent && root.scene()) {
-      Entity* e = root.scene()->CreateEntity(HumanBoneName(spec.bone));
+      Entity* e = root.scene()->CreateEntity(HumanBoneName(layout.bone));
       e->SetLayer(root.layer());
       e->transform().SetParent(parent, false);
-      e->transform().SetLocalPosition(spec.position * scale);
+      e->transform().SetLocalPosition(layout.position * scale);
       auto* info = e->AddComponent<HumanBone>();
-      info->bone = spec.bone;
-      info->axis = spec.axis;
-      info->length = spec.length * scale;
-      info->radius = spec.radius * scale;
+      info->bone = layout.bone;
+      info->axis = layout.axis;
+      info->length = layout.length * scale;
+      info->radius = layout.radius * scale;
       t = &e->transform();
-      if (spec.bone == HumanBodyBones::Hips) hips = t;
+      if (layout.bone == HumanBodyBones::Hips) hips = t;
       ++created;
     }
     if (!t) continue;

@@ -20,7 +20,7 @@ class Entity;
 class HumanoidRig {
  public:
   /// Layout of one bone for the reference height.
-  struct BoneSpec {
+  struct BoneLayout {
     HumanBodyBones bone;
     HumanBodyBones parent;  // LastBone: the character's own entity
     Vector3 position;       // rest position relative to the parent bone, metres
@@ -29,9 +29,9 @@ class HumanoidRig {
     float radius;           // metres
   };
   static constexpr float kReferenceHeight = 1.8f;  // metres
-  /// Specs in creation order (parents first).
-  static const std::array<BoneSpec, kHumanBoneCount>& Specs();
-  static const BoneSpec& Spec(HumanBodyBones bone);
+  /// Bone layouts in creation order (parents first).
+  static const std::array<BoneLayout, kHumanBoneCount>& Layouts();
+  static const BoneLayout& Layout(HumanBodyBones bone);
 
   /// Finds the bones under `root` by name and, with `createMissing`, creates the missing ones
   /// (with a HumanBone component) scaled to `height`. Returns the number of bones created.
