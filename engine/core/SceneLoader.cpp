@@ -18,7 +18,7 @@ const std::set<std::string> kTransformKeys = {"position", "rotation", "scale"};
 // Caps on hostile files. Content JSON is a few MB at most (the generated city is under 1 MB);
 // nesting beyond a few dozen levels is never written by hand or by the tools, and the loaders,
 // error messages (dump) and copies recurse once per level.
-constexpr std::uintmax_t kMaxJsonBytes = 64u << 20;
+constexpr std::uintmax_t kMaxJsonBytes = 16u << 20;  // parsed, a document takes many times its text
 constexpr int kMaxJsonDepth = 256;
 // Template instances inside templates, and spawns made from hooks of a spawn in progress.
 constexpr int kMaxTemplateNesting = 16;

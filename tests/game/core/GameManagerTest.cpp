@@ -172,8 +172,15 @@ TEST_F(GameManagerTest, RestartShowsTheLoadingScreenOfTheSameSceneFiveSecondsPlu
   gm->Restart();  // ignored while one is pending
   f.StepSeconds(5.2f);
   EXPECT_FALSE(loading->activeSelf());
-  f.StepSeconds(0.2f);
-  EXPECT_TRUE(loading->activeSelf()) << "5 s, then the 0.3 s wait of the load routine";
+  // The screen shows until the reloaded scene replaces it (and destroys it): read it only while
+  // it exists, frame by frame.
+  Ref<Entity> screen = loading;
+  float shownAt = -1;
+  for (int frame = 1; frame <= 30 && screen; ++frame) {
+    f.Step();
+    if (screen && screen->activeSelf() && shownAt < 0) shownAt = 5.2f + frame * test::SceneFixture::kFrame;
+  }
+  EXPECT_NEAR(shownAt, 5.3f, 0.07f) << "5 s, then the 0.3 s wait of the load routine";
   f.StepSeconds(0.5f);
   EXPECT_EQ(f.world.activeScene().name(), "A");
   EXPECT_NE(f.world.Find("A"), nullptr);
