@@ -90,7 +90,10 @@ const Json& Expectations() {
 
 class HostileFilesTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { skyreach::RegisterAllTypes(); }
+  static void SetUpTestSuite() {
+    skyreach::RegisterAllTypes();
+    ProjectSettings::Get().Load(ContentPath("project.json"));  // the layer and tag names content uses
+  }
   void SetUp() override {
     Log::SetEchoLevel(static_cast<LogLevel>(99));  // the lines stay in the log for the checks
     savedRoot_ = ContentRoot();
@@ -374,6 +377,10 @@ class MutatedContentTest : public HostileFilesTest {
     std::mt19937 rng(seed);
     const std::string text = ReadFile(original);
     ASSERT_FALSE(text.empty()) << original;
+    // The unmutated document loads: otherwise every mutant would be rejected for the same reason.
+    std::ofstream(target, std::ios::binary | std::ios::trunc) << text;
+    const Outcome clean = Attempt([&] { load(); });
+    ASSERT_FALSE(clean.threw) << original << " does not load as it is: " << clean.thrown;
     int rejected = 0;
     for (int i = 0; i < Iterations(); ++i) {
       const std::string mutated = Mutate(text, rng);
