@@ -23,8 +23,20 @@ constexpr int kMaxJsonDepth = 256;
 // Template instances inside templates, and spawns made from hooks of a spawn in progress.
 constexpr int kMaxTemplateNesting = 16;
 constexpr int kMaxSpawnNesting = 32;
+// Entities one file (scene, template, copy) may build, its template instances included: ten
+// templates that each instance the next ten times would otherwise ask for 10^10 entities.
+constexpr size_t kMaxEntitiesPerBuild = 100000;
 int g_templateNesting = 0;
 int g_spawnNesting = 0;
+size_t g_entitiesBuilt = 0;  // in the build under way
+// Counts one build's entities from zero; a build inside it (a spawn from a hook) counts its own.
+struct BuildCounter {
+  size_t saved;
+  BuildCounter() : saved(g_entitiesBuilt) { g_entitiesBuilt = 0; }
+  ~BuildCounter() { g_entitiesBuilt = saved; }
+  BuildCounter(const BuildCounter&) = delete;
+  BuildCounter& operator=(const BuildCounter&) = delete;
+};
 struct NestingGuard {
   int& depth;
   explicit NestingGuard(int& d) : depth(d) { ++depth; }
@@ -158,6 +170,9 @@ Entity* SceneLoader::BuildEntity(const Json& ej, Scene& scene, Transform* parent
       out.entities.insert(out.entities.end(), sub.entities.begin(), sub.entities.end());
       out.components.insert(out.components.end(), sub.components.begin(), sub.components.end());
     } else {
+      if (++g_entitiesBuilt > kMaxEntitiesPerBuild)
+        throw SceneError(where + ": more than " + std::to_string(kMaxEntitiesPerBuild) +
+                         " entities in one file (templates that instance each other many times?)");
       e = scene.CreateEntity(ej.value("name", std::string("Entity")));
       e->awakeDeferred_ = true;
       out.entities.push_back(e);
@@ -282,6 +297,7 @@ SceneLoader::Prepared SceneLoader::PrepareScene(const Json& doc, Scene& scene, c
   if (!doc.contains("entities") || !doc["entities"].is_array()) throw SceneError(file + ": field 'entities': expected a list");
   Prepared out;
   LoadContext ctx(file);
+  BuildCounter counter;
   try {
     // Included files (content-relative paths, e.g. generated geometry) come first, each with its
     // own ids; then this file's entities.
@@ -346,6 +362,7 @@ Entity* SceneLoader::BuildTree(const Json& root, Scene& scene, Transform* parent
     return nullptr;
   }
   NestingGuard nesting(g_spawnNesting);
+  BuildCounter counter;
   Prepared out;
   LoadContext ctx(file);
   Entity* e = nullptr;

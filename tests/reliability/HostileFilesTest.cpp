@@ -146,7 +146,7 @@ TEST_F(HostileFilesTest, EveryBadTemplateFailsToSpawnWithOneErrorNamingItsFile) 
   test::SceneFixture f;
   for (const fs::path& file : FilesIn("templates")) {
     const std::string name = file.stem().string();
-    if (name == "Plain") continue;  // the good template the scene corpus instances
+    if (name == "Plain" || name.rfind("Part", 0) == 0) continue;  // good templates the others use
     Entity* spawned = nullptr;
     const Outcome o = Attempt([&] {
       auto t = TemplateLibrary::Get().Find(name);
