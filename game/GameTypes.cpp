@@ -70,6 +70,14 @@ void RegisterGameTypes() {
   RegisterType<VehicleControl>();
   RegisterType<PlaceOnWay>();
   RegisterType<TripRecorder>();
+  RegisterCrawlingTypes();
+  RegisterSwingTypes();
+  RegisterWeaponTypes();
+  RegisterNpcTypes();
+  RegisterWantedTypes();
+  RegisterEntryTypes();
+  RegisterHeliTypes();
+  RegisterAdTypes();
 }
 
 }  // namespace game

@@ -36,6 +36,9 @@ void OtherInputs::Update() {
   startLaser = VirtualInput::GetButton("Fire2");
   meleeAttack = VirtualInput::GetButton("Fire3");
   switchWeapon = VirtualInput::GetAxis("Mouse ScrollWheel");
+
+  // Hand the values to the abilities on this entity through their input setters (one block per
+  // receiver, each skipped when the receiver is absent).
 }
 
 }  // namespace game

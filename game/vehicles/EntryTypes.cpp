@@ -1,0 +1,10 @@
+// Entering and leaving vehicles.
+#include "engine/core/Reflect.h"
+#include "game/GameTypes.h"
+
+namespace game {
+
+void RegisterEntryTypes() {
+}
+
+}  // namespace game
