@@ -1,0 +1,46 @@
+#pragma once
+// Gliding: in the air with no ground within `groundDetectionRange` below and movement input
+// held, the hero lies along its forward axis, flies forward at `glidingForwardSpeed` and sinks
+// at exactly `glidingDownwardForce` (once the animator has entered "Glide"). Runs in the physics
+// step; drives the motor's gravity multiplier (1 while gliding, 2 otherwise). Ground ("OnGround")
+// or a grapple ("grapple") ends it. Wall crawling switches this component off on a wall.
+//
+// Animator: reads "OnGround", "grapple" and the layer-0 state name; writes "isGliding".
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Reflect.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace game {
+
+class ThirdPersonCharacter;
+
+class GlidingSystem : public engine::Component {
+ public:
+  float glidingForwardSpeed = 10;      // m/s forward while gliding (default 10)
+  float glidingDownwardForce = 2;      // m/s constant sink speed while gliding (default 2)
+  float groundDetectionRange = 3;      // m, length of the ground ray from 0.5 m above the pivot (default 3)
+  engine::LayerMask detectableLayers;  // layers that count as ground for the ground ray (default none)
+
+  /// Called every frame by the input layer: whether there is any movement input.
+  void SetGlideInput(bool _isGliding);
+  /// The hero glides (the glide wish survived this step's checks).
+  bool gliding() const { return isGliding; }
+
+  static void Reflect(engine::TypeBuilder<GlidingSystem>& t);
+
+ protected:
+  void Awake() override;
+  void FixedUpdate() override;
+  void OnDisable() override;
+
+ private:
+  bool isGliding = false;  // glide wish, cleared here when gliding is impossible
+  engine::Ref<engine::Animator> animator;
+  engine::Ref<engine::Rigidbody> rb;
+  engine::Ref<engine::CapsuleCollider> capCollider;
+  engine::Ref<ThirdPersonCharacter> thirdPersonCharacter;
+};
+
+}  // namespace game
