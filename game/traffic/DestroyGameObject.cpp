@@ -1,0 +1,45 @@
+#include "game/traffic/DestroyGameObject.h"
+
+#include "engine/core/Entity.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "game/traffic/AIContoller.h"
+#include "game/traffic/TrafficPlayer.h"
+
+namespace game {
+
+using namespace engine;
+
+void DestroyGameObject::Reflect(TypeBuilder<DestroyGameObject>& t) {
+  t.field("clearDistance", &DestroyGameObject::clearDistance)
+      .field("human", &DestroyGameObject::human)
+      .field("vehicle", &DestroyGameObject::vehicle)
+      .field("cop", &DestroyGameObject::cop)
+      .field("counted", &DestroyGameObject::counted);
+}
+
+bool DestroyGameObject::CountOut() {
+  if (!counted) return false;
+  counted = false;
+  if (cop) {
+    // The cop counts live in the wanted-level manager, which is not part of this build yet.
+    Log::Info("DestroyGameObject: cop '" + entity().name + "' counted out");
+    return true;
+  }
+  AIContoller* m = AIContoller::Manager();
+  if (!m) return true;
+  if (human) m->ReleaseHuman();
+  if (vehicle) m->ReleaseVehicle();
+  return true;
+}
+
+void DestroyGameObject::Update() {
+  if (entity().destroyPending()) return;
+  Transform* player = TrafficPlayer::Get();
+  if (!player) return;
+  if (Vector3::Distance(transform().position(), player->position()) <= clearDistance) return;
+  World::Current().Destroy(&entity());
+  CountOut();
+}
+
+}  // namespace game
