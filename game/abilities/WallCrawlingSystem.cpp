@@ -1,0 +1,182 @@
+#include "game/abilities/WallCrawlingSystem.h"
+
+#include <cmath>
+
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "game/abilities/GlidingSystem.h"
+#include "game/player/ThirdPersonCharacter.h"
+#include "game/player/ThirdPersonUserControl.h"
+#include "game/vehicles/PlayerCamera.h"
+
+namespace game {
+
+using namespace engine;
+
+void WallCrawlingSystem::Reflect(TypeBuilder<WallCrawlingSystem>& t) {
+  t.field("crawlSpeed", &WallCrawlingSystem::crawlSpeed)
+      .field("wallDetectionRange", &WallCrawlingSystem::wallDetectionRange)
+      .field("wallLayer", &WallCrawlingSystem::wallLayer)
+      .field("crawlingCamOffset", &WallCrawlingSystem::crawlingCamOffset)
+      // Working state, shown in the dump.
+      .field("isCrawling", &WallCrawlingSystem::isCrawling)
+      .field("wasCrawling", &WallCrawlingSystem::wasCrawling)
+      .field("cancledWithJump", &WallCrawlingSystem::cancledWithJump)
+      .field("move", &WallCrawlingSystem::move)
+      .field("newPosition", &WallCrawlingSystem::newPosition);
+}
+
+void WallCrawlingSystem::Awake() {
+  rb = GetComponent<Rigidbody>();
+  thirdPersonControls = GetComponent<ThirdPersonUserControl>();
+  thirdPersonCharacter = GetComponent<ThirdPersonCharacter>();
+  animator = GetComponent<Animator>();
+  gliding = GetComponent<GlidingSystem>();
+  capCollider = GetComponent<CapsuleCollider>();
+  if (capCollider) colliderOriginalOffset = capCollider->center;
+  FindPlayerCamera();
+}
+
+void WallCrawlingSystem::FindPlayerCamera() {
+  // By tag, like the input component: the camera exists while the scene is created even if it is
+  // not enabled yet. A hero spawned before its camera finds it on first need instead.
+  for (Entity* e : World::Current().FindGameObjectsWithTag("MainCamera")) {
+    if (PlayerCamera* cam = e->GetComponent<PlayerCamera>()) {
+      playerCam = cam;
+      if (!camOffsetTaken) {
+        originalCamOffset = cam->targetOffset;
+        camOffsetTaken = true;
+      }
+      return;
+    }
+  }
+}
+
+void WallCrawlingSystem::SetCrawlInput(Vector3 _move, bool _cancle) {
+  move = _move.normalized();
+  cancleCrawl = _cancle;
+}
+
+void WallCrawlingSystem::SetCompanionsEnabled(bool enabled) {
+  if (thirdPersonControls) thirdPersonControls->SetEnabled(enabled);
+  if (thirdPersonCharacter) thirdPersonCharacter->SetEnabled(enabled);
+  if (gliding) gliding->SetEnabled(enabled);
+}
+
+void WallCrawlingSystem::Update() {
+  Animator* anim = animator.get();
+  const bool glidingNow = anim && anim->GetBool("isGliding");
+  const bool grappling = anim && anim->GetBool("grapple");
+  const bool onGround = anim && anim->GetBool("OnGround");
+
+  canCrawl = !glidingNow && !grappling && onGround;
+
+  if (grappling && wasCrawling) {
+    // A grapple fired from the wall ends the crawl at once. The hero steps back off the wall
+    // (never forwards into it), and the crawl is over in this frame so the wall cannot hold the
+    // hero again while the rope pulls.
+    cancledWithJump = true;
+    CancleCrawl();
+    isCrawling = false;
+    cancledWithJump = false;
+  }
+
+  if (canCrawl && move.magnitude() > 0) StartCrawling(false);
+
+  Transform& tr = transform();
+  if (isCrawling) {
+    if (rb) rb->useGravity = false;
+    SetCompanionsEnabled(false);
+
+    wasCrawling = true;
+    if (cancleCrawl) {
+      isCrawling = false;
+      cancledWithJump = true;
+    }
+
+    if (newPosition != Vector3::zero) {
+      // Attaching: 70 % of the way each frame, snapped once close.
+      const Vector3 p = Vector3::Lerp(tr.position(), newPosition, 0.7f);
+      const Quaternion q = Quaternion::Lerp(tr.rotation(), newRotation, 0.7f);
+      if (Vector3::Distance(p, newPosition) < 0.1f) {
+        tr.SetPositionAndRotation(newPosition, newRotation);
+        newPosition = Vector3::zero;
+      } else {
+        tr.SetPositionAndRotation(p, q);
+      }
+    }
+
+    RaycastHit hit;
+    if (Physics::Raycast(tr.position(), tr.forward(), hit, 2 * wallDetectionRange, wallLayer)) {
+      tr.SetRotation(Quaternion::FromToRotation(Vector3::forward, -hit.normal));
+    } else {
+      // The wall has ended (top edge): the exit in the next frame climbs over it.
+      cancledWithJump = false;
+      isCrawling = false;
+    }
+
+    // Turn the up axis towards the input in the wall plane: forward input climbs, right input
+    // crawls to the hero's right, backward input heads down.
+    smoothMove = Vector3::Lerp(smoothMove, move, 0.05f);
+    if (smoothMove.magnitude() > 0) {
+      const float angle = std::atan2(-smoothMove.x, smoothMove.z) * 57.29578f;
+      tr.Rotate(Vector3::forward, angle - tr.eulerAngles().z, Transform::Space::Self);
+    }
+
+    // Hanging still without input; a moving body with it.
+    if (rb) rb->isKinematic = move.magnitude() == 0;
+    // Moved through the transform (picked up by the next physics step as a teleport), so the
+    // attach and turn writes of this frame are kept.
+    tr.SetPosition(tr.position() + tr.up() * (crawlSpeed * move.magnitude() * Time::deltaTime()));
+
+    if (anim) {
+      anim->SetFloat("Forward", move.magnitude());
+      anim->SetBool("OnGround", true);
+    }
+    if (capCollider) capCollider->center = Vector3::zero;
+    if (!playerCam) FindPlayerCamera();
+    if (PlayerCamera* cam = playerCam.get()) cam->targetOffset = crawlingCamOffset;
+  } else if (wasCrawling) {
+    CancleCrawl();
+  }
+
+  if (anim) anim->SetBool("isCrawling", isCrawling);
+}
+
+void WallCrawlingSystem::StartCrawling(bool _wasGappling) {
+  if (isCrawling) return;
+  Transform& tr = transform();
+  const Vector3 origin = tr.position() + tr.up() * 1.0f - tr.forward() * 0.2f;
+  const float range = _wasGappling ? wallDetectionRange * 100 : wallDetectionRange;
+  RaycastHit hit;
+  if (Physics::Raycast(origin, tr.forward(), hit, range, wallLayer)) {
+    isCrawling = true;
+    newPosition = hit.point - tr.forward() * 0.3f;
+    newRotation = Quaternion::FromToRotation(Vector3::forward, -hit.normal);
+  }
+  move = Vector3::zero;
+  const Vector3 e = tr.eulerAngles();
+  tr.SetEulerAngles({e.x, e.y, 0});
+}
+
+void WallCrawlingSystem::CancleCrawl() {
+  if (Rigidbody* body = rb.get()) {
+    body->useGravity = true;
+    body->isKinematic = false;
+  }
+  SetCompanionsEnabled(true);
+
+  Transform& tr = transform();
+  tr.SetEulerAngles({0, tr.eulerAngles().y, 0});
+
+  if (capCollider) capCollider->center = colliderOriginalOffset;
+  if (PlayerCamera* cam = playerCam.get()) cam->targetOffset = originalCamOffset;
+
+  if (cancledWithJump) tr.SetPosition(tr.position() - tr.forward() * 1.0f);
+  else tr.SetPosition(tr.position() + tr.up() * 0.5f + tr.forward() * 1.0f);
+
+  wasCrawling = false;
+}
+
+}  // namespace game
