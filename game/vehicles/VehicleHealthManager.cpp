@@ -1,0 +1,107 @@
+#include "game/vehicles/VehicleHealthManager.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/traffic/AIVehicle.h"
+#include "game/traffic/ICopRoute.h"
+#include "game/vehicles/VehicleControl.h"
+
+using namespace engine;
+
+namespace game {
+
+void VehicleHealthManager::Reflect(TypeBuilder<VehicleHealthManager>& t) {
+  t.field("OnDie", &VehicleHealthManager::OnDie)
+      .field("hitImpact", &VehicleHealthManager::hitImpact)
+      .field("isAlive", &VehicleHealthManager::isAlive)
+      .field("health", &VehicleHealthManager::health)
+      .field("maxHealth", &VehicleHealthManager::maxHealth)
+      .field("fireEffect", &VehicleHealthManager::fireEffect)
+      .field("explosionEffect", &VehicleHealthManager::explosionEffect)
+      .field("explosionSound", &VehicleHealthManager::explosionSound)
+      .field("bodyParts", &VehicleHealthManager::bodyParts)
+      .field("destroyedMaterial", &VehicleHealthManager::destroyedMaterial)
+      .method("GetDamage", &VehicleHealthManager::TakeDamage)
+      .method("AddExplosionEffect", &VehicleHealthManager::AddExplosionEffect)
+      .method("PlayDestroySound", &VehicleHealthManager::PlayDestroySound)
+      .method("ChangeMaterial", &VehicleHealthManager::ChangeMaterial);
+}
+
+void VehicleHealthManager::Start() {
+  if (Entity* fire = fireEffect.get()) fire->SetActive(false);
+  isAlive = true;
+  health = maxHealth;
+}
+
+void VehicleHealthManager::Update() {
+  if (burning()) {
+    GetDamage(kBurnDamagePerFrame, nullptr);
+    if (Entity* fire = fireEffect.get()) fire->SetActive(true);
+  }
+}
+
+void VehicleHealthManager::GetDamage(float _amount, Transform* /*_attacker*/) {
+  if (!isAlive) return;
+  if (health > 0) {
+    health -= _amount;
+    TakeControlAway();
+  }
+  if (health <= 0) {
+    isAlive = false;
+    if (explosionEffect) AddExplosionEffect();
+    if (explosionSound) PlayDestroySound();
+    if (destroyedMaterial) ChangeMaterial();
+    if (OnDie.HasListeners()) OnDie.Invoke();
+    CountOut();
+    ReportKill();
+    HurtOccupant();
+    World::Current().Destroy(&entity(), kWreckSeconds);
+  } else if (health < kBurnBelow * maxHealth) {
+    if (Entity* fire = fireEffect.get()) fire->SetActive(true);
+  }
+}
+
+void VehicleHealthManager::TakeControlAway() {
+  // Cars only for now; the helicopter has no AI driver and keeps flying.
+  if (!entity().GetComponent<VehicleControl>()) return;
+  AIVehicle* ai = entity().GetComponent<AIVehicle>();
+  // A player-driven car keeps its status: the seat writes Player back every frame, and flipping
+  // it to EmptyOn in between (every frame while burning) would let the physics step see either.
+  if (ai && ai->vehicleStatus != VehicleStatus::Player) ai->vehicleStatus = VehicleStatus::EmptyOn;
+}
+
+void VehicleHealthManager::CountOut() {
+  const bool copCar = entity().GetComponent<ICopRoute>() != nullptr;
+  Log::Info(std::string("vehicle destroyed: ") + entity().name + (copCar ? " (cop car)" : ""));
+}
+
+void VehicleHealthManager::ReportKill() {}
+
+void VehicleHealthManager::HurtOccupant() {}
+
+void VehicleHealthManager::AddExplosionEffect() {
+  const Vector3 at = transform().position();
+  if (auto tmpl = explosionEffect.get()) World::Current().Instantiate(*tmpl, at, Quaternion::identity, &transform());
+  // The blast throws the wreck up and makes it tumble, whatever its mass.
+  if (Rigidbody* rb = entity().GetComponent<Rigidbody>())
+    rb->AddExplosionForce(kBlastStrength, at + Vector3{0, -kBlastDepth, 0}, kBlastRadius, kBlastUpwards,
+                          ForceMode::VelocityChange);
+}
+
+void VehicleHealthManager::PlayDestroySound() {
+  Entity* audioObj = World::Current().CreateEntity("audioObj");
+  audioObj->transform().SetPosition(transform().position());
+  AudioSource* source = audioObj->AddComponent<AudioSource>();
+  source->clip = explosionSound;
+  source->Play();
+  World::Current().Destroy(audioObj, 3);
+}
+
+void VehicleHealthManager::ChangeMaterial() {
+  for (const Ref<MeshRenderer>& part : bodyParts)
+    if (MeshRenderer* r = part.get()) r->sharedMaterial = destroyedMaterial;
+}
+
+}  // namespace game
