@@ -58,6 +58,8 @@ class GrappleSystem : public engine::Component {
   void OnDestroy() override;
 
  private:
+  void FindCamera();
+
   bool grapple = false;        // grapple input of this frame
   bool cancleGrapple = false;  // cancel input of this frame
   bool wasGrappling = false;   // a swing ran and its end is not processed yet
@@ -66,6 +68,7 @@ class GrappleSystem : public engine::Component {
   engine::Vector3 originalRotation{0, 0, 0};        // the hero's Euler angles at creation
   engine::Ref<engine::Transform> grappledTransform;  // what the grapple ray hit
   engine::Vector3 originalCameraOffset{0, 0, 0};    // the follow camera's offset at creation
+  bool cameraOffsetTaken = false;                   // originalCameraOffset holds the camera's value
   engine::Ref<engine::Camera> camera;
   engine::Ref<PlayerCamera> playerCamScript;
   engine::Ref<engine::Rigidbody> rb;

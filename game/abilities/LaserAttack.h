@@ -53,6 +53,7 @@ class LaserAttack : public engine::Component {
   void OnDestroy() override;
 
  private:
+  void FindCamera();
   void StopBeam();
 
   bool startLaser = false;                     // laser input of this frame (held)
@@ -64,6 +65,7 @@ class LaserAttack : public engine::Component {
   engine::Ref<engine::Animator> animator;
   engine::Ref<PlayerHealthManager> playerHealthManager;
   engine::Ref<OtherInputs> otherInputs;        // the input component that feeds this one
+  bool prefabMissingLogged = false;            // the missing-template error was logged
 };
 
 }  // namespace game

@@ -1,10 +1,18 @@
 // Grapple swing with its rope and spring, gliding, the laser.
 #include "engine/core/Reflect.h"
 #include "game/GameTypes.h"
+#include "game/abilities/GlidingSystem.h"
+#include "game/abilities/GrappleSystem.h"
+#include "game/abilities/GrapplingRope.h"
+#include "game/abilities/LaserAttack.h"
 
 namespace game {
 
 void RegisterSwingTypes() {
+  engine::RegisterType<GrappleSystem>();
+  engine::RegisterType<GrapplingRope>();
+  engine::RegisterType<GlidingSystem>();
+  engine::RegisterType<LaserAttack>();
 }
 
 }  // namespace game
