@@ -1,0 +1,50 @@
+#include "game/ads/AdSlot.h"
+
+namespace game {
+
+void AdSlot::Collect() {
+  if (shown_ && !shown_->IsShowing()) shown_.reset();
+}
+
+bool AdSlot::Load(AdNetwork* network, AdFormat format, AdListener listener, std::string_view placement,
+                  BannerPosition position, BannerSize size) {
+  Collect();
+  if (current_ && (current_->IsLoading() || current_->IsLoaded())) return true;
+  if (current_) {
+    if (current_->IsShowing()) shown_ = std::move(current_);  // the older shown ad (if any) goes
+    current_.reset();
+  }
+  if (!network) return false;
+  current_ = network->Create(format, placement, position, size, std::move(listener));
+  if (!current_) return false;
+  current_->Load();
+  return true;
+}
+
+bool AdSlot::IsLoaded() const { return current_ && current_->IsLoaded(); }
+
+bool AdSlot::Show() {
+  Collect();
+  if (!current_) return false;
+  if (current_->format() == AdFormat::Banner) return current_->Show();
+  if (!current_->IsLoaded()) return false;
+  const bool shown = current_->Show();
+  // A full-screen ad shows once: it is set aside until it ends, the slot is free for the next.
+  shown_ = std::move(current_);
+  Collect();
+  return shown;
+}
+
+void AdSlot::Hide() {
+  if (current_) current_->Hide();
+}
+
+void AdSlot::Dispose() {
+  Collect();
+  if (current_ && current_->IsShowing()) shown_ = std::move(current_);
+  current_.reset();
+}
+
+int AdSlot::liveObjects() const { return (current_ ? 1 : 0) + (shown_ ? 1 : 0); }
+
+}  // namespace game
