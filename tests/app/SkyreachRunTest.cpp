@@ -1,39 +1,20 @@
 // Runs the real skyreach program headless with a script and reads its dump.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  Json dump;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& p) {
-  std::string out;
-  if (FILE* f = std::fopen(p.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-  }
-  return out;
-}
+using RunResult = skyreach::test::ProgramResult;
 
 class SkyreachRunTest : public ::testing::Test {
  protected:
@@ -52,27 +33,8 @@ class SkyreachRunTest : public ::testing::Test {
   }
 
   RunResult Start(std::vector<std::string> args) {
-    RunResult r;
-    const fs::path dump = dir_ / "dump.json";
-    const fs::path err = dir_ / "stderr.txt";
-    fs::remove(dump);
-    args.insert(args.begin(), SKYREACH_BINARY);
-    args.push_back("--dump");
-    args.push_back(dump.string());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = ReadAll(err);
-    if (fs::exists(dump)) r.dump = Json::parse(ReadAll(dump));
+    RunResult r = skyreach::test::RunProgram(dir_, std::move(args));
+    EXPECT_TRUE(r.started) << r.err;
     return r;
   }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Game.h"
-#include "ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/animation/ClipLibrary.h"
 #include "engine/audio/AudioClip.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "engine/input/Input.h"
 
 namespace skyreach::test {

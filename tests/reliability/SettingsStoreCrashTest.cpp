@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
 

@@ -4,21 +4,16 @@
 // and reads the dump.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/ProjectSettings.h"
-
-extern char** environ;
+#include "support/ProgramRun.h"
 
 namespace game::test {
 
@@ -59,34 +54,17 @@ class CityRun {
 
   /// Runs `seconds` of game time; false (with the reason in `error`) when the program failed.
   bool Run(double seconds, bool withScript = false) {
-    std::vector<std::string> args = {Binary(), "--headless", "--content", (dir_ / "content").string(), "--seconds",
+    std::vector<std::string> args = {"--headless", "--content", (dir_ / "content").string(), "--seconds",
                                      std::to_string(seconds), "--seed", "1", "--prefs", (dir_ / "p.db").string(),
                                      "--dump", (dir_ / "dump.json").string()};
     if (withScript) {
       args.push_back("--script");
       args.push_back((dir_ / "script.json").string());
     }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string err = (dir_ / "stderr.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      error = "cannot start " + args[0];
-      return false;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::ifstream e(err);
-    std::stringstream ss;
-    ss << e.rdbuf();
-    error = ss.str();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    const skyreach::test::ProgramResult r =
+        skyreach::test::SpawnProgram(skyreach::test::SkyreachBinary(), args, dir_ / "stderr.txt");
+    error = r.err;
+    if (!r.started || r.exitCode != 0) return false;
     dump = ReadJson(dir_ / "dump.json");
     return true;
   }
@@ -107,12 +85,6 @@ class CityRun {
   std::string error;
 
  private:
-  static std::string Binary() {
-    if (const char* b = std::getenv("SKYREACH_BINARY")) return b;
-    // The test programs are built next to the app folder: <build>/tests/… and <build>/app/skyreach.
-    return (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "app" / "skyreach").string();
-  }
-
   std::filesystem::path dir_;
   Json project_;
 };
