@@ -5,7 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/traffic/AIVehicle.h"
-#include "game/traffic/ICopRoute.h"
+#include "game/traffic/DestroyGameObject.h"
 #include "game/vehicles/VehicleControl.h"
 
 using namespace engine;
@@ -73,8 +73,10 @@ void VehicleHealthManager::TakeControlAway() {
 }
 
 void VehicleHealthManager::CountOut() {
-  const bool copCar = entity().GetComponent<ICopRoute>() != nullptr;
-  Log::Info(std::string("vehicle destroyed: ") + entity().name + (copCar ? " (cop car)" : ""));
+  // The population place is held by the vehicle's DestroyGameObject: it lowers the cop-car or
+  // traffic count the spawner raised, once, so the later despawn of the wreck does not lower it
+  // again. A vehicle nobody counted in (parked, placed by hand, the helicopter) lowers nothing.
+  if (DestroyGameObject* place = entity().GetComponent<DestroyGameObject>()) place->CountOut();
 }
 
 void VehicleHealthManager::ReportKill() {}

@@ -1,0 +1,211 @@
+// The helicopter template on a flat pad, flown through the input axes with the engine switched
+// on directly (no pilot): spin-up before lift-off, hovering, composed moves, tilt, spin-down.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "CarFixture.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Mathf.h"
+#include "game/vehicles/HeliAudioManager.h"
+#include "game/vehicles/HeliControls.h"
+#include "game/vehicles/Movement.h"
+#include "game/vehicles/Rotator.h"
+
+using namespace engine;
+using namespace game;
+using namespace game::test;
+
+namespace {
+
+struct Heli {
+  Entity* root = nullptr;
+  HeliControls* controls = nullptr;
+  Movement* move = nullptr;
+  Rotator* rotator = nullptr;
+  HeliAudioManager* audio = nullptr;
+  Rigidbody* body = nullptr;
+  Transform* airframe = nullptr;
+  float rotorSpeed() const { return rotator->GetCurrentRotationSpeed(); }
+};
+
+class HeliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterEverything();
+    Input::Reset();
+    MakeRoad(f, {0, 0, 0}, {400, 1, 400}, "pavement");
+  }
+  void TearDown() override { Input::Reset(); }
+
+  /// The template with `movementFields` merged into its Movement settings.
+  Heli Spawn(const Json& movementFields = Json::object()) {
+    Heli h;
+    auto tmpl = TemplateLibrary::Get().Find("Helicopter");
+    EXPECT_TRUE(tmpl);
+    if (!tmpl) return h;
+    Json root = tmpl->root();
+    for (Json& comp : root["components"])
+      if (comp["type"] == "Movement") comp["fields"].update(movementFields);
+    TemplateLibrary::Get().Add("Helicopter_Test", root);
+    h.root = World::Current().Instantiate(*TemplateLibrary::Get().Find("Helicopter_Test"), {0, 0.02f, 0},
+                                          Quaternion::identity);
+    h.controls = h.root->GetComponent<HeliControls>();
+    h.move = h.root->GetComponent<Movement>();
+    h.rotator = h.root->GetComponent<Rotator>();
+    h.audio = h.root->GetComponent<HeliAudioManager>();
+    h.body = h.root->GetComponent<Rigidbody>();
+    h.airframe = h.move ? h.move->bodyTransform.get() : nullptr;
+    f.StepSeconds(1);  // settle on the skids
+    return h;
+  }
+  /// Engine on and the rotors at full speed, hovering at about `height` m.
+  void TakeOff(Heli& h, float height) {
+    h.controls->engineEnabled = true;
+    while (!h.move->flying()) f.Step();
+    Input::SetDeviceAxis("UpDown", 1);
+    while (h.body->position().y < height) f.Step();
+    Input::SetDeviceAxis("UpDown", 0);
+    f.StepSeconds(6);  // the climb speed dies away (smoothed), then it stands
+  }
+  engine::test::SceneFixture f;
+};
+
+TEST_F(HeliTest, RotorsSpinUpByAFixedStepAndItLiftsOffOnlyOnceTheyPassTheThreshold) {
+  Heli h = Spawn({{"fanRotationSpeed", 10}, {"moveOnPercentage", 0.5}});
+  ASSERT_TRUE(h.root && h.controls && h.move && h.rotator && h.audio && h.body && h.airframe);
+  EXPECT_FLOAT_EQ(h.rotorSpeed(), 0);
+  EXPECT_FALSE(h.move->flying());
+  const float ground = h.body->position().y;
+
+  // Full climb input from the first frame: nothing may lift before the rotors are fast enough.
+  Input::SetDeviceAxis("UpDown", 1);
+  h.controls->engineEnabled = true;
+  int frame = 0;
+  while (!h.move->flying() && frame < 100) {
+    f.Step();
+    ++frame;
+    EXPECT_NEAR(h.rotorSpeed(), 0.2f * static_cast<float>(frame), 1e-4f) << frame;
+    if (!h.move->flying()) {
+      EXPECT_LE(h.rotorSpeed(), 5.0f + 1e-4f) << frame;
+      EXPECT_NEAR(h.body->position().y, ground, 0.01f) << "lift before spin-up at frame " << frame;
+      EXPECT_TRUE(h.body->useGravity);
+    }
+  }
+  ASSERT_TRUE(h.move->flying());
+  EXPECT_GT(h.rotorSpeed(), 5.0f);
+  EXPECT_LE(frame, 26);  // 26 × 0.2 = 5.2 is the first step strictly above 5
+  EXPECT_GE(frame, 25);
+  EXPECT_FALSE(h.body->useGravity);
+  f.StepSeconds(2);
+  EXPECT_GT(h.body->position().y, ground + 2) << "climbs once flying";
+  // Full speed is kept and not exceeded by more than one step.
+  f.StepSeconds(3);
+  EXPECT_GE(h.rotorSpeed(), 10.0f - 1e-3f);
+  EXPECT_LT(h.rotorSpeed(), 10.2f + 1e-3f);
+}
+
+TEST_F(HeliTest, WithNeutralInputItHoldsItsAltitudeAndPositionWithoutDrift) {
+  Heli h = Spawn();
+  TakeOff(h, 20);
+  const Vector3 start = h.body->position();
+  f.StepSeconds(8);
+  const Vector3 end = h.body->position();
+  EXPECT_NEAR(end.y, start.y, 0.01f);
+  EXPECT_NEAR(end.x, start.x, 0.01f);
+  EXPECT_NEAR(end.z, start.z, 0.01f);
+  EXPECT_LT(h.body->velocity().magnitude(), 1e-3f);
+  EXPECT_GT(end.y, 19.0f);
+}
+
+TEST_F(HeliTest, ClimbStrafeAndForwardInTheSameFrameAllCountAndTheAirframeTiltsToTheFullAngle) {
+  Heli h = Spawn({{"movementSmoothness", 0.3}, {"upDownSmoothness", 0.3}});
+  TakeOff(h, 10);
+  const Vector3 start = h.body->position();
+  Input::SetDeviceAxis("Vertical", 1);
+  Input::SetDeviceAxis("Horizontal", 1);
+  Input::SetDeviceAxis("UpDown", 1);
+  f.StepSeconds(3);
+  const Vector3 d = h.body->position() - start;
+  // Forward (+z) and sideways (+x) share speed and smoothing, so they cover the same distance;
+  // the climb runs at its own speed. A move that overrode the others would leave two at zero.
+  const float speed = h.move->movementSpeed, climb = h.move->upDownSpeed;
+  EXPECT_GT(d.z, 0.8f * speed * 3 * 0.85f);
+  EXPECT_NEAR(d.x, d.z, 0.05f * d.z);
+  EXPECT_GT(d.y, 0.8f * climb * 3 * 0.85f);
+  // Pitch forward by movementAngle about local x, roll by −movementAngle about local z.
+  const Quaternion expected = Quaternion::Euler(h.move->movementAngle, 0, -h.move->movementAngle);
+  EXPECT_LT(Quaternion::Angle(h.airframe->localRotation(), expected), 0.5f);
+  // Leaving the stick: the speeds fall back and it stops in the air.
+  Input::SetDeviceAxis("Vertical", 0);
+  Input::SetDeviceAxis("Horizontal", 0);
+  Input::SetDeviceAxis("UpDown", 0);
+  f.StepSeconds(3);
+  const Vector3 stop = h.body->position();
+  f.StepSeconds(1);
+  EXPECT_LT((h.body->position() - stop).magnitude(), 0.01f);
+  EXPECT_LT(Quaternion::Angle(h.airframe->localRotation(), Quaternion::identity), 0.5f);
+}
+
+TEST_F(HeliTest, LeftInTheAirItHoversWhileTheRotorsSpinDownThenDropsAndTheRotorsStopWithoutTurningBack) {
+  Heli h = Spawn();
+  TakeOff(h, 15);
+  const float height = h.body->position().y;
+  h.controls->engineEnabled = false;
+  int hoverFrames = 0;
+  while (h.move->flying()) {
+    f.Step();
+    if (h.move->flying()) {
+      ++hoverFrames;
+      EXPECT_NEAR(h.body->position().y, height, 0.01f);
+    }
+  }
+  // From full speed down to the threshold at 0.2 per frame.
+  const float frames = h.move->fanRotationSpeed * (1 - h.move->moveOnPercentage) / 0.2f;
+  EXPECT_GE(hoverFrames, static_cast<int>(frames) - 2);
+  EXPECT_LE(hoverFrames, static_cast<int>(frames) + 2);
+  f.StepSeconds(4);
+  EXPECT_LT(h.body->position().y, 1.0f) << "falls once the rotors are too slow";
+  // Spun down to exactly 0, never below, and the rotors hold still.
+  f.StepSeconds(2);
+  EXPECT_EQ(h.rotorSpeed(), 0.0f);
+  const Quaternion mainRotor = h.rotator->fans[0].fan->localRotation();
+  f.StepSeconds(1);
+  EXPECT_LT(Quaternion::Angle(h.rotator->fans[0].fan->localRotation(), mainRotor), 1e-3f);
+}
+
+TEST_F(HeliTest, ZeroSmoothTimesStillFlyToTheTargetSpeedsWithoutBreakingTheMotion) {
+  Heli h = Spawn({{"movementSmoothness", 0}, {"upDownSmoothness", 0}});
+  h.audio->pitchSmoothness = 0;
+  TakeOff(h, 5);
+  const Vector3 start = h.body->position();
+  Input::SetDeviceAxis("Vertical", 1);
+  f.StepSeconds(1);
+  const Vector3 d = h.body->position() - start;
+  ASSERT_TRUE(std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z));
+  EXPECT_NEAR(d.z, h.move->movementSpeed, 0.1f * h.move->movementSpeed);
+  EXPECT_TRUE(std::isfinite(h.audio->currentPitch()));
+  EXPECT_NEAR(h.audio->currentPitch(), 1.15f, 0.01f);
+}
+
+TEST_F(HeliTest, EngineSoundLoopsAndItsPitchFollowsOffHoverAndMoving) {
+  Heli h = Spawn();
+  auto* source = h.root->GetComponent<AudioSource>();
+  ASSERT_TRUE(source);
+  EXPECT_TRUE(source->isPlaying());
+  EXPECT_TRUE(source->loop);
+  EXPECT_NEAR(source->pitch, 0.0f, 1e-3f);  // off: offPitch
+  TakeOff(h, 5);
+  f.StepSeconds(6);
+  EXPECT_NEAR(source->pitch, h.audio->onPitch, 0.02f);
+  Input::SetDeviceAxis("Vertical", 1);
+  f.StepSeconds(4);
+  EXPECT_NEAR(source->pitch, h.audio->movingPitch, 0.02f);
+  Input::SetDeviceAxis("Vertical", 0);
+  h.controls->engineEnabled = false;
+  f.StepSeconds(8);
+  EXPECT_NEAR(source->pitch, h.audio->offPitch, 0.02f);
+}
+
+}  // namespace
