@@ -110,8 +110,10 @@ void WallCrawlingSystem::Update() {
     RaycastHit hit;
     if (Physics::Raycast(tr.position(), tr.forward(), hit, 2 * wallDetectionRange, wallLayer)) {
       tr.SetRotation(Quaternion::FromToRotation(Vector3::forward, -hit.normal));
-    } else {
-      // The wall has ended (top edge): the exit in the next frame climbs over it.
+    } else if (newPosition == Vector3::zero) {
+      // The wall has ended (top edge): the exit in the next frame climbs over it. While an attach
+      // is still on its way (the grapple's long ray found a wall farther than this ray reaches)
+      // a miss means only that the wall is not reached yet.
       cancledWithJump = false;
       isCrawling = false;
     }
@@ -142,6 +144,19 @@ void WallCrawlingSystem::Update() {
   }
 
   if (anim) anim->SetBool("isCrawling", isCrawling);
+}
+
+void WallCrawlingSystem::OnAnimatorMove() {
+  // On the wall the crawl owns the pose, so the animation's root motion (the run blending into
+  // the crawl) is dropped. Off the wall the motor applies it; with the motor switched off (not by
+  // the crawl) it is applied as the animator would without this override.
+  if (isCrawling || wasCrawling) return;
+  if (thirdPersonCharacter && thirdPersonCharacter->enabled()) return;
+  Animator* anim = animator.get();
+  if (!anim || !anim->applyRootMotion) return;
+  Transform& tr = transform();
+  tr.SetPosition(tr.position() + anim->deltaPosition());
+  tr.SetRotation(anim->deltaRotation() * tr.rotation());
 }
 
 void WallCrawlingSystem::StartCrawling(bool _wasGappling) {

@@ -55,6 +55,7 @@ class WallCrawlingSystem : public engine::Component {
  protected:
   void Awake() override;
   void Update() override;
+  void OnAnimatorMove() override;
 
  private:
   void FindPlayerCamera();

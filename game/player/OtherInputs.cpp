@@ -2,6 +2,11 @@
 
 #include "engine/input/Input.h"
 #include "engine/ui/Joystick.h"
+#include "game/abilities/GlidingSystem.h"
+#include "game/abilities/GrappleSystem.h"
+#include "game/abilities/LaserAttack.h"
+#include "game/abilities/MeleeCombatSystem.h"
+#include "game/abilities/WallCrawlingSystem.h"
 #include "game/ui/GameplayUIHandler.h"
 
 namespace game {
@@ -39,6 +44,12 @@ void OtherInputs::Update() {
 
   // Hand the values to the abilities on this entity through their input setters (one block per
   // receiver, each skipped when the receiver is absent).
+  if (GlidingSystem* gliding = GetComponent<GlidingSystem>()) gliding->SetGlideInput(glide);
+  if (GrappleSystem* grappling = GetComponent<GrappleSystem>()) grappling->SetGrappleInput(grapple, cancleWithJumpButton);
+  if (LaserAttack* laser = GetComponent<LaserAttack>()) laser->SetLaserInput(startLaser);
+  if (MeleeCombatSystem* melee = GetComponent<MeleeCombatSystem>()) melee->SetMeleeAttackInput(meleeAttack);
+  if (WallCrawlingSystem* crawl = GetComponent<WallCrawlingSystem>())
+    crawl->SetCrawlInput(wallCrawlMove, cancleWithJumpButton);
 }
 
 }  // namespace game
