@@ -15,6 +15,7 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SweptDynamicsWorld.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/physics/WheelSolver.h"
 
@@ -155,7 +156,7 @@ bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBro
 
 PhysicsWorld::Impl::Impl() {
   dispatcher = std::make_unique<btCollisionDispatcher>(&config);
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &config);
+  world = std::make_unique<SweptDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &config);
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
   world->setForceUpdateAllAabbs(false);
   gContactAddedCallback = &ContactAdded;

@@ -198,20 +198,24 @@ TEST_F(TemplateSettle, ABulletFliesStraightAtTheSpeedOfTheGunsImpulse) {
   EXPECT_NEAR(bullet->transform().position().y, 1.0f, 0.01f) << "no drop over the flight";
 }
 
-// Disabled: continuous collision does not stop fast bodies yet (every body is simulated with a
-// compound shape, and the swept test of the physics library only runs for convex shapes), so the
-// bullet passes through the wall. Enable once the physics world sweeps compound bodies.
-TEST_F(TemplateSettle, DISABLED_ABulletAt200MetresPerSecondStopsAtAThinWall) {
+TEST_F(TemplateSettle, ABulletAt200MetresPerSecondStopsAtAThinWall) {
   // 4 m per physics step against a 10 cm wall, placed between two of the bullet's step
-  // positions: only continuous collision catches it.
+  // positions: only continuous collision catches it. The bullet may remove itself on the hit, so
+  // its position is followed frame by frame while it exists.
   Entity* wall = f.Create("Wall");
   wall->transform().SetPosition({0, 1, 41.9f});
   wall->AddComponent<BoxCollider>()->size = {4, 4, 0.1f};
   Entity* bullet = Spawn(f, "Bullet", {0, 1, 0});
   ASSERT_NE(bullet, nullptr);
+  Ref<Transform> tracked(&bullet->transform());
   bullet->GetComponent<Rigidbody>()->AddForce(bullet->transform().forward() * 200.0f, ForceMode::Impulse);
-  f.StepSeconds(0.45f);
-  EXPECT_LT(bullet->transform().position().z, 41.9f) << "it did not pass through the wall";
+  float furthest = 0;
+  for (int frame = 0; frame < 14 && tracked; ++frame) {
+    f.Step();
+    if (tracked) furthest = std::max(furthest, tracked->position().z);
+  }
+  EXPECT_GT(furthest, 30.0f) << "it flew";
+  EXPECT_LT(furthest, 41.9f) << "it did not pass through the wall";
 }
 
 TEST_F(TemplateSettle, ARocketFliesStraightTrailingSmokeInTheWorld) {
