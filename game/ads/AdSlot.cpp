@@ -9,14 +9,21 @@ void AdSlot::Collect() {
 bool AdSlot::Load(AdNetwork* network, AdFormat format, AdListener listener, std::string_view placement,
                   BannerPosition position, BannerSize size) {
   Collect();
-  if (current_ && (current_->IsLoading() || current_->IsLoaded())) return true;
+  if (current_ && !state_->failed) return true;  // loading or loaded: no second load in flight
   if (current_) {
     if (current_->IsShowing()) shown_ = std::move(current_);  // the older shown ad (if any) goes
     current_.reset();
   }
   if (!network) return false;
+  auto state = std::make_shared<LoadState>();
+  auto failed = std::move(listener.failed);
+  listener.failed = [state, failed](const std::string& error) {
+    state->failed = true;
+    if (failed) failed(error);
+  };
   current_ = network->Create(format, placement, position, size, std::move(listener));
   if (!current_) return false;
+  state_ = std::move(state);
   current_->Load();
   return true;
 }

@@ -28,11 +28,18 @@ class AdSlot {
   /// Disposes the held object (a shown one stays until its show ends).
   void Dispose();
   AdObject* current() const { return current_.get(); }
+  /// The held object's load failed (the next Load replaces it).
+  bool failed() const { return current_ && state_->failed; }
   /// Objects alive in this slot (the held one and one still on screen).
   int liveObjects() const;
 
  private:
   void Collect();
+  // Outcome of the held object's load, heard through its callbacks (no query on the object).
+  struct LoadState {
+    bool failed = false;
+  };
+  std::shared_ptr<LoadState> state_;
   std::unique_ptr<AdObject> current_;
   std::unique_ptr<AdObject> shown_;  // a used full-screen ad still on screen
 };

@@ -1,6 +1,7 @@
 #include "game/ads/Adds.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
 #include "game/ads/AdNetworks.h"
@@ -48,6 +49,7 @@ void Adds::Awake() {
   mediation.Initialize({AdFormat::Rewarded, AdFormat::Interstitial, AdFormat::Banner});  // offerwall: none here
   mediation.Initialize({AdFormat::Banner});
   LoadMediationInterstitial();
+  LoadMediationRewarded();  // the rewarded unit was initialised: its video loads by itself
   AddsCalling::SetFlag("Show_Ads", 1);
   AddsCalling::SetFlag("POP", 1);
 }
@@ -60,6 +62,16 @@ void Adds::Start() {
   LoadTundraInterstitial();
   LoadTundraRewardedInterstitial();
   if (PrimaryAdsScript* first = PrimaryAdsScript::Instance()) first->RequestInterstitial();
+}
+
+void Adds::Update() {
+  retryIn_ -= engine::Time::unscaledDeltaTime();
+  if (retryIn_ > 0) return;
+  retryIn_ = kRetrySeconds;
+  if (mediationInterstitial_.failed()) LoadMediationInterstitial();
+  if (mediationRewarded_.failed()) LoadMediationRewarded();
+  if (tundraInterstitial_.failed()) LoadTundraInterstitial();
+  if (tundraRewardedInterstitial_.failed()) LoadTundraRewardedInterstitial();
 }
 
 void Adds::OnDestroy() {
@@ -89,12 +101,7 @@ void Adds::ShowMediationInterstitial() { mediationInterstitial_.Show(); }
 void Adds::LoadMediationRewarded() {
   mediationRewarded_.Load(&AdNetworks::Get(AdNetworkId::Mediation), AdFormat::Rewarded, {});
 }
-bool Adds::MediationRewardedReady() {
-  // The mediation SDK keeps its rewarded video loaded by itself: asking starts a load if needed.
-  const bool ready = mediationRewarded_.IsLoaded();
-  if (!ready) LoadMediationRewarded();
-  return ready;
-}
+bool Adds::MediationRewardedReady() { return mediationRewarded_.IsLoaded(); }
 void Adds::ShowMediationRewarded() {
   mediationRewarded_.Show();
   LoadMediationRewarded();

@@ -7,7 +7,7 @@
 // "Heron", "Puffin", "TundraAds", then "Show_Ads" = 1 and "POP" = 1) and initialises the
 // mediation network; before its first frame it survives scene loads, keeps the screen awake,
 // initialises the alternative-store network and loads its ads, and loads the first network's
-// interstitial.
+// interstitial. Like those SDKs, it loads a failed ad of theirs again every 30 seconds.
 
 #include "engine/core/Reflect.h"
 #include "game/ads/AdSlot.h"
@@ -53,9 +53,12 @@ class Adds : public engine::Component {
  protected:
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
+  static constexpr float kRetrySeconds = 30;  // s of real time between reloads of failed ads
+  float retryIn_ = kRetrySeconds;
   static engine::Ref<Adds> instance_;
   bool duplicate_ = false;
   AdSlot mediationInterstitial_, mediationRewarded_, mediationBanner_;

@@ -106,8 +106,11 @@ void AddsCalling::Show_Ads() {
     else if (Flag("Show_Ads") == 1) FirstNetworkChain();
   });
   // The top banner is replaced after every interstitial request, whatever the chain did.
+  // An alternative-store build uses no other network: its banner is the configured one.
   Guarded([] {
-    if (AdViewTest* view = AdViewTest::Instance()) {
+    if (Flag("TundraAds") == 1) {
+      Top_Banner();
+    } else if (AdViewTest* view = AdViewTest::Instance()) {
       view->Hidee();
       view->ShowBannerTop();
     } else {
