@@ -1,11 +1,13 @@
 #include "game/vehicles/VehicleHealthManager.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/npc/WantedLevelManager.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/traffic/DestroyGameObject.h"
+#include "game/vehicles/BikeComponents.h"
+#include "game/vehicles/CarComponents.h"
 #include "game/vehicles/VehicleControl.h"
 
 using namespace engine;
@@ -64,8 +66,16 @@ void VehicleHealthManager::GetDamage(float _amount, Transform* /*_attacker*/) {
 }
 
 void VehicleHealthManager::TakeControlAway() {
-  // Cars only for now; the helicopter has no AI driver and keeps flying.
-  if (!entity().GetComponent<VehicleControl>()) return;
+  // A car (car dynamics) or a bike loses its driver's control; the helicopter has neither and
+  // keeps flying. Bikes are recognised by their entry description, since their dynamics may not
+  // be on the template.
+  if (entity().GetComponent<VehicleControl>()) {
+    if (CarComponents* car = entity().GetComponent<CarComponents>()) car->driving = false;
+  } else if (BikeComponents* bike = entity().GetComponent<BikeComponents>()) {
+    bike->driving = false;
+  } else {
+    return;
+  }
   AIVehicle* ai = entity().GetComponent<AIVehicle>();
   // A player-driven car keeps its status: the seat writes Player back every frame, and flipping
   // it to EmptyOn in between (every frame while burning) would let the physics step see either.
@@ -79,9 +89,20 @@ void VehicleHealthManager::CountOut() {
   if (DestroyGameObject* place = entity().GetComponent<DestroyGameObject>()) place->CountOut();
 }
 
-void VehicleHealthManager::ReportKill() {}
+void VehicleHealthManager::ReportKill() {
+  // Every destroyed vehicle is one kill, whoever destroyed it.
+  if (WantedLevelManager* wanted = WantedLevelManager::Find()) wanted->UpdateWantedLevel();
+}
 
-void VehicleHealthManager::HurtOccupant() {}
+void VehicleHealthManager::HurtOccupant() {
+  Transform* seat = nullptr;
+  if (CarComponents* car = entity().GetComponent<CarComponents>()) seat = car->sitPoint.get();
+  else if (BikeComponents* bike = entity().GetComponent<BikeComponents>()) seat = bike->sitPoint.get();
+  if (!seat) return;
+  // The seated character is parented under the seat.
+  if (IDamageable* occupant = seat->entity().GetComponentInChildren<IDamageable>())
+    occupant->GetDamage(kOccupantDamage, &transform());
+}
 
 void VehicleHealthManager::AddExplosionEffect() {
   const Vector3 at = transform().position();
