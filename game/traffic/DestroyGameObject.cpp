@@ -1,8 +1,8 @@
 #include "game/traffic/DestroyGameObject.h"
 
 #include "engine/core/Entity.h"
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/npc/WantedLevelManager.h"
 #include "game/traffic/AIContoller.h"
 #include "game/traffic/TrafficPlayer.h"
 
@@ -22,8 +22,10 @@ bool DestroyGameObject::CountOut() {
   if (!counted) return false;
   counted = false;
   if (cop) {
-    // The cop counts live in the wanted-level manager, which is not part of this build yet.
-    Log::Info("DestroyGameObject: cop '" + entity().name + "' counted out");
+    if (WantedLevelManager* w = WantedLevelManager::Find()) {
+      if (human) w->ReleaseCopNpc();
+      if (vehicle) w->ReleaseCopVehicle();
+    }
     return true;
   }
   AIContoller* m = AIContoller::Manager();

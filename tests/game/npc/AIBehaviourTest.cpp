@@ -1,0 +1,102 @@
+// Behaviour states: the aggression roll, an aggressive pedestrian that closes in and punches,
+// the fallback of an unarmed one, and a normal one that only flees.
+
+#include <gtest/gtest.h>
+
+#include "NpcTestScene.h"
+#include "engine/core/Random.h"
+
+namespace game::test {
+namespace {
+
+using namespace engine;
+
+struct Brawler {
+  Entity* e;
+  AIBehaviour* behaviour;
+  AIAgent* agent;
+  MeleeCombatSystem* fists;
+};
+
+Brawler MakeBrawler(NpcTestScene& s, Vector3 at, int aggression) {
+  Entity* e = s.Pedestrian(at, 100, false);
+  auto* fists = NpcTestScene::Fists(*e, LayerMask(1u << s.playerLayer));
+  auto* b = e->AddComponent<AIBehaviour>();
+  b->aggressionProbability = aggression;
+  b->Roll();  // as at creation with these settings (a template sets them before it)
+  b->minDistanceForWeaponAttack = 8;
+  b->minDistanceForMeleeAttack = 1.2f;
+  auto* a = e->AddComponent<AIAgent>();
+  a->rayLength = 2;
+  a->maxAngle = 40;
+  a->turnSpeed = 90;
+  a->detectableLayers = LayerMask(1u);
+  return {e, b, a, fists};
+}
+
+TEST(AIBehaviour, TheAggressionRollFollowsItsProbabilityInTenths) {
+  Random::InitState(5);
+  for (int p : {0, 3, 10}) {
+    SCOPED_TRACE(p);
+    NpcTestScene s;
+    int aggressive = 0;
+    const int n = 300;
+    for (int i = 0; i < n; ++i)
+      if (MakeBrawler(s, {static_cast<float>(i), 0, 0}, p).behaviour->agentBehaviour == AgentBehaviour::Aggressive) ++aggressive;
+    if (p == 0) {
+      EXPECT_EQ(aggressive, 0);
+    } else if (p == 10) {
+      EXPECT_EQ(aggressive, n);
+    } else {
+      EXPECT_NEAR(aggressive, 0.3 * n, 0.08 * n);
+    }
+  }
+}
+
+TEST(AIBehaviour, AnAggressivePedestrianSetOnThePlayerRunsInAndPunchesWithinReach) {
+  NpcTestScene s;
+  Entity* hero = s.Hero({0, 0, 0});
+  auto* heroHealth = hero->GetComponent<PlayerHealthManager>();
+  Brawler b = MakeBrawler(s, {0, 0, 7}, 10);
+  ASSERT_EQ(b.behaviour->agentBehaviour, AgentBehaviour::Aggressive);
+  s.f.StepSeconds(1);
+  // Calm until provoked: it walks away.
+  EXPECT_EQ(b.behaviour->agentCurrentState, AgentState::Normal);
+  EXPECT_FALSE(b.fists->attackInput());
+  b.behaviour->agentCurrentState = AgentState::RunTowards;
+
+  float closest = 1e9f;
+  bool punchedOnlyInReach = true;
+  for (int i = 0; i < 300 && heroHealth->GetCurrentHealth() >= 100; ++i) {
+    s.f.Step(1);
+    const float d = Vector3::Distance(hero->transform().position(), b.e->transform().position());
+    closest = std::min(closest, d);
+    if (b.fists->attackInput() && d >= b.behaviour->minDistanceForMeleeAttack) punchedOnlyInReach = false;
+  }
+  EXPECT_LT(closest, 1.2f);
+  EXPECT_TRUE(punchedOnlyInReach);
+  EXPECT_EQ(b.behaviour->agentCurrentState, AgentState::Insane);
+  EXPECT_LT(heroHealth->GetCurrentHealth(), 100);  // a punch landed on the hero
+}
+
+TEST(AIBehaviour, AnUnarmedAttackerOutOfReachFallsBackToRunningAndANormalOneOnlyFlees) {
+  NpcTestScene s;
+  s.Hero({0, 0, 0})->GetComponent<Rigidbody>()->isKinematic = true;
+  Brawler angry = MakeBrawler(s, {0, 0, 5}, 10);
+  Brawler calm = MakeBrawler(s, {5, 0, 0}, 0);
+  angry.behaviour->agentCurrentState = AgentState::Insane;  // 5 m: beyond the fists, within gun range
+  calm.behaviour->agentCurrentState = AgentState::Insane;
+  s.f.Step(1);
+  EXPECT_EQ(angry.behaviour->agentCurrentState, AgentState::RunTowards);
+  EXPECT_FALSE(angry.fists->attackInput());
+  EXPECT_EQ(calm.behaviour->agentCurrentState, AgentState::Insane);
+  s.f.StepSeconds(2);
+  EXPECT_FALSE(calm.fists->attackInput());
+  EXPECT_GT(calm.e->transform().position().x, 7);  // ran away
+  // UpdateAgentState(true) calms it again.
+  angry.behaviour->UpdateAgentState(true);
+  EXPECT_EQ(angry.behaviour->agentCurrentState, AgentState::Normal);
+}
+
+}  // namespace
+}  // namespace game::test
