@@ -45,20 +45,25 @@ void GlidingSystem::FixedUpdate() {
     // Flies forward by a position move, not a force; the sink speed is set outright every step.
     const float dt = Time::deltaTime();
     rb->MovePosition(rb->position() + transform().forward() * glidingForwardSpeed * dt);
+    // The step adds this step's gravity to the velocity before it moves the body: start from
+    // that much less so that the body sinks at exactly the glide rate.
     const Vector3 v = rb->velocity();
-    rb->SetVelocity({v.x, -glidingDownwardForce, v.z});
+    const float gravityThisStep = rb->useGravity ? Physics::gravity().y * kGlidingGravity * dt : 0.0f;
+    rb->SetVelocity({v.x, -glidingDownwardForce - gravityThisStep, v.z});
   }
 
   if (capCollider) capCollider->direction = isGliding ? kCapsuleAlongZ : kCapsuleAlongY;
   if (thirdPersonCharacter) thirdPersonCharacter->m_GravityMultiplier = isGliding ? kGlidingGravity : kNormalGravity;
+  glidingNow = isGliding;
   if (anim) anim->SetBool("isGliding", isGliding);
 }
 
 void GlidingSystem::OnDisable() {
   // Switched off (on a wall, in a vehicle): a glide in progress ends instead of leaving the
   // body lying flat, the low gravity and the glide animation behind.
-  if (!isGliding) return;
+  if (!isGliding && !glidingNow) return;
   isGliding = false;
+  glidingNow = false;
   if (capCollider) capCollider->direction = kCapsuleAlongY;
   if (thirdPersonCharacter) thirdPersonCharacter->m_GravityMultiplier = kNormalGravity;
   if (Animator* anim = animator.get()) anim->SetBool("isGliding", false);

@@ -25,8 +25,8 @@ class GlidingSystem : public engine::Component {
 
   /// Called every frame by the input layer: whether there is any movement input.
   void SetGlideInput(bool _isGliding);
-  /// The hero glides (the glide wish survived this step's checks).
-  bool gliding() const { return isGliding; }
+  /// The hero glides: the glide wish survived the checks of the last physics step.
+  bool gliding() const { return glidingNow; }
 
   static void Reflect(engine::TypeBuilder<GlidingSystem>& t);
 
@@ -37,6 +37,7 @@ class GlidingSystem : public engine::Component {
 
  private:
   bool isGliding = false;  // glide wish, cleared here when gliding is impossible
+  bool glidingNow = false;  // the outcome of the last physics step (what "isGliding" shows)
   engine::Ref<engine::Animator> animator;
   engine::Ref<engine::Rigidbody> rb;
   engine::Ref<engine::CapsuleCollider> capCollider;
