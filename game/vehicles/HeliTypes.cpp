@@ -3,6 +3,7 @@
 #include "game/GameTypes.h"
 #include "game/vehicles/HeliAudioManager.h"
 #include "game/vehicles/HeliControls.h"
+#include "game/vehicles/HeliFlightRecorder.h"
 #include "game/vehicles/Movement.h"
 #include "game/vehicles/Rotator.h"
 #include "game/vehicles/VehicleHealthManager.h"
@@ -15,6 +16,7 @@ void RegisterHeliTypes() {
   engine::RegisterType<Movement>();
   engine::RegisterType<HeliControls>();
   engine::RegisterType<VehicleHealthManager>();
+  engine::RegisterType<HeliFlightRecorder>();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/vehicles/Movement.h"
 
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 #include "game/vehicles/HeliAudioManager.h"
 #include "game/vehicles/Rotator.h"
 
@@ -52,6 +53,19 @@ void Movement::Start() {
   rb = entity().GetComponent<Rigidbody>();
 }
 
+float Movement::GroundClearance(const Vector3& from, float wanted) const {
+  // A moved body is placed at its target, not swept there: a descent of several centimetres a
+  // frame would sink the skids into the street. The root (the bottom of the skids) stops on the
+  // first surface below it that is not part of this helicopter.
+  const float lift = 0.5f;
+  for (const RaycastHit& hit : Physics::RaycastAll(from + Vector3::up * lift, Vector3::down, lift + wanted,
+                                                   Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore)) {
+    if (hit.rigidbody == rb.get()) continue;
+    return Mathf::Max(0.0f, hit.distance - lift);
+  }
+  return wanted;
+}
+
 void Movement::Update() {
   const float dt = Time::deltaTime();
   rotator->Rotate(engineEnabled, fanRotationSpeed);
@@ -73,8 +87,9 @@ void Movement::Update() {
     xAngle = Mathf::SmoothDamp(xAngle, movementAngle * vertical, xAngleVelocity, movementSmoothness, Mathf::Infinity, dt);
     // Climb, strafe and forward travel go into one move: separate moves in one frame would each
     // start from the same body position and only the last would count.
-    const Vector3 step = Vector3::up * (yVelocity * dt) + level * Vector3::right * (xVel * dt) +
-                         level * Vector3::forward * (zVel * dt);
+    Vector3 step = Vector3::up * (yVelocity * dt) + level * Vector3::right * (xVel * dt) +
+                   level * Vector3::forward * (zVel * dt);
+    if (step.y < 0) step.y = -GroundClearance(body.position(), -step.y);
     body.MovePosition(body.position() + step);
     // The airframe pitches towards forward travel and rolls against sideways travel.
     if (Transform* b = bodyTransform.get()) b->SetLocalEulerAngles({xAngle, 0, -zAngle});

@@ -38,6 +38,9 @@ class Movement : public engine::Component {
   void Update() override;
 
  private:
+  /// How far (m, up to `wanted`) the root may go down from `from` before it meets the ground.
+  float GroundClearance(const engine::Vector3& from, float wanted) const;
+
   float vertical = 0, horizontal = 0, upDown = 0, rotate = 0;  // last inputs
   bool engineEnabled = false;                                   // last engine flag
   float verticalVel = 0, horizontalVel = 0, upDownVel = 0;      // smoothing velocities

@@ -119,6 +119,19 @@ TEST_F(HeliTest, WithNeutralInputItHoldsItsAltitudeAndPositionWithoutDrift) {
   EXPECT_GT(end.y, 19.0f);
 }
 
+TEST_F(HeliTest, ADescentAtFullSpeedSettlesOnTheGroundInsteadOfSinkingIntoIt) {
+  Heli h = Spawn();
+  TakeOff(h, 12);
+  Input::SetDeviceAxis("UpDown", -1);
+  f.StepSeconds(5);
+  EXPECT_NEAR(h.body->position().y, 0, 0.03f);
+  EXPECT_TRUE(h.move->flying());
+  h.controls->engineEnabled = false;
+  Input::SetDeviceAxis("UpDown", 0);
+  f.StepSeconds(8);
+  EXPECT_NEAR(h.body->position().y, 0, 0.03f) << "rests on its skids once the rotors stopped";
+}
+
 TEST_F(HeliTest, ClimbStrafeAndForwardInTheSameFrameAllCountAndTheAirframeTiltsToTheFullAngle) {
   Heli h = Spawn({{"movementSmoothness", 0.3}, {"upDownSmoothness", 0.3}});
   TakeOff(h, 10);
