@@ -11,6 +11,9 @@
 #include "game/player/OtherInputs.h"
 #include "game/player/PlayerHealthManager.h"
 #include "game/traffic/AIVehicle.h"
+#include "game/vehicles/BikeComponents.h"
+#include "game/vehicles/CarComponents.h"
+#include "game/vehicles/VehicleControl.h"
 
 namespace game {
 
@@ -57,6 +60,7 @@ void LaserAttack::SetLaserInput(bool _startLaser) { startLaser = _startLaser; }
 
 void LaserAttack::Update() {
   FindCamera();
+  if (Transform* end = endPoint.get()) end->SetLocalPosition({0, 0, range});
   // The input counts only while the component that feeds it runs: in a vehicle it is switched
   // off and would otherwise leave the last "held" value behind.
   if (OtherInputs* in = otherInputs.get(); in && !in->enabled()) startLaser = false;
@@ -80,13 +84,15 @@ void LaserAttack::Update() {
   }
 
   health->ConsumeEnergy(amount);
-  if (!laserObj) {
+  if (!laserObj && !beamUnavailable) {
+    // A missing or broken template is reported once; the laser then works without a beam.
     const auto prefab = laserPrefab.get();
-    if (!prefab) {
-      if (!prefabMissingLogged)
-        Log::Error("LaserAttack on '" + entity().name + "': no beam template '" + laserPrefab.name + "'");
-      prefabMissingLogged = true;
-    } else if (Entity* beamEntity = World::Current().Instantiate(*prefab)) {
+    Entity* beamEntity = prefab ? World::Current().Instantiate(*prefab) : nullptr;
+    if (!beamEntity) {
+      Log::Error("LaserAttack on '" + entity().name + "': the beam template '" + laserPrefab.name +
+                 "' cannot be spawned; the laser fires without a beam");
+      beamUnavailable = true;
+    } else {
       beamEntity->SetActive(true);
       laserObj = beamEntity;
       laser = beamEntity->GetComponentInChildren<BeamEffect>();
@@ -123,9 +129,17 @@ void LaserAttack::AddForceOnRigidboy(const RaycastHit& hit) {
   IDamageable* target = nullptr;
   if (Rigidbody* body = hitEntity.GetComponentInParent<Rigidbody>()) {
     body->AddForceAtPosition(-hit.normal * forceToApplyOnObject * dt, hit.point, ForceMode::VelocityChange);
-    // A car or bike touched by the beam loses its AI driver: it stops driving on.
+    // A car or bike touched by the beam loses its driver: its AI stops driving it.
+    if (body->GetComponent<VehicleControl>()) {
+      if (CarComponents* car = body->GetComponent<CarComponents>()) car->driving = false;
+    } else if (BikeComponents* bike = body->GetComponent<BikeComponents>()) {
+      bike->driving = false;
+    }
     if (AIVehicle* ai = body->GetComponent<AIVehicle>()) {
+      // Nobody drives: the AI stops at once (the dynamics would switch it off next step) and its
+      // last outputs read as a stop.
       ai->vehicleStatus = VehicleStatus::EmptyOn;
+      ai->AIActive = false;
       ai->AIAccel = 0;
       ai->AIBrake = true;
     }

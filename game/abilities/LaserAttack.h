@@ -65,7 +65,7 @@ class LaserAttack : public engine::Component {
   engine::Ref<engine::Animator> animator;
   engine::Ref<PlayerHealthManager> playerHealthManager;
   engine::Ref<OtherInputs> otherInputs;        // the input component that feeds this one
-  bool prefabMissingLogged = false;            // the missing-template error was logged
+  bool beamUnavailable = false;                // the beam template could not be spawned (logged once)
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/animation/HumanBodyBones.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/Log.h"
 #include "engine/render/LineRenderer.h"
 #include "game/abilities/GlidingSystem.h"
@@ -32,6 +33,7 @@ class GrappleHeroScene : public PlayerTestScene {
   explicit GrappleHeroScene(engine::Vector3 heroStart = {0, 0, 0}) : PlayerTestScene(false, ControlMode::simple) {
     using namespace engine;
     ProjectSettings::Get().Load(ContentPath("project.json"));  // the layer names ("Impact")
+    RegisterAudioTypes();  // the beam template's hum
     cam = camera->AddComponent<PlayerCamera>();
     cam->targetOffset = kCamOffset;
 
