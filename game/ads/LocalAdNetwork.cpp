@@ -127,6 +127,7 @@ class LocalAdObject : public AdObject {
     if (state_ != State::Loaded) return false;
     state_ = State::Showing;
     showTime_ = 0;
+    engine::Log::Info("ad network " + net_->name() + ": showing " + FormatKey(format_));
     if (unit_.show == ShowResult::Failed || engine::Application::IsHeadless() || !engine::World::TryCurrent()) {
       endAtNextTick_ = true;  // no one to close a panel: the show ends with the configured result
     } else {
@@ -183,6 +184,7 @@ class LocalAdObject : public AdObject {
 
   void End(std::vector<std::function<void()>>& due, ShowResult result) {
     state_ = State::Shown;
+    engine::Log::Info("ad network " + net_->name() + ": " + FormatKey(format_) + " ended (" + ShowResultName(result) + ")");
     RemovePanel();
     if (result != ShowResult::Failed && !impressed_) {
       impressed_ = true;
@@ -262,6 +264,7 @@ class LocalAdObject : public AdObject {
     Entity* text = UiChild(strip, "Text", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-12, 0});
     AddText(text, "AD  |  banner of " + NetworkTitle(), 18, Color{0.09f, 0.12f, 0.18f, 1}, TextAnchor::MiddleCenter);
     panel_ = root;
+    engine::Log::Info("ad network " + net_->name() + ": banner placed");
   }
 
   void RemovePanel() {

@@ -29,7 +29,11 @@ void TimerAds::Start() {
 void TimerAds::Update() {
   if (!timerIsRunning) return;
   if (timeRemaining < totaltime - 235) {
-    if (Timer) Timer->SetActive(true);
+    if (Timer && !Timer->activeSelf()) {
+      Timer->SetActive(true);
+      DisplayTime(timeRemaining);
+      Log::Info("ad countdown shown: " + (timeText ? timeText->text : std::string()));
+    }
     DisplayTime(timeRemaining);
   }
   if (timeRemaining > 0) {
