@@ -126,8 +126,14 @@ void WallCrawlingSystem::Update() {
       tr.Rotate(Vector3::forward, angle - tr.eulerAngles().z, Transform::Space::Self);
     }
 
-    // Hanging still without input; a moving body with it.
-    if (rb) rb->isKinematic = move.magnitude() == 0;
+    // Hanging still without input; a moving body with it. Only the crawl moves the body: speed
+    // left from the run-up (a wall met at an angle bounces the body back) would carry it off
+    // the wall, as nothing else (gravity, the motor) acts on it here.
+    if (Rigidbody* body = rb.get()) {
+      body->isKinematic = move.magnitude() == 0;
+      body->SetVelocity(Vector3::zero);
+      body->SetAngularVelocity(Vector3::zero);
+    }
     // Moved through the transform (picked up by the next physics step as a teleport), so the
     // attach and turn writes of this frame are kept.
     tr.SetPosition(tr.position() + tr.up() * (crawlSpeed * move.magnitude() * Time::deltaTime()));

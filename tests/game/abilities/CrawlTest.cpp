@@ -141,6 +141,19 @@ TEST(WallCrawling, SmallForwardInputAgainstAnImpactWallAttachesThenClimbsAtFullS
   EXPECT_LT(Vector3::Distance(s.pos(), hang), 0.01f);
 }
 
+TEST(WallCrawling, ARunUpAtAnAngleDoesNotCarryTheHeroOffTheWall) {
+  CrawlScene s(30, {-3, 0, -1});
+  s.camera->transform().SetEulerAngles({0, 40, 0});  // forward input runs at 40 degrees to the wall
+  s.f.Step(15);
+  s.Stick(0, 1);
+  for (int i = 0; i < 90 && !s.crawl->crawling(); ++i) s.f.Step();
+  ASSERT_TRUE(s.crawl->crawling());
+  s.f.Step(150);  // 5 s of climbing
+  EXPECT_TRUE(s.crawl->crawling());
+  EXPECT_NEAR(s.pos().z, kWallFace - 0.3f, 0.05f);
+  EXPECT_GT(s.pos().y, 10);
+}
+
 TEST(WallCrawling, TheInputDirectionPicksTheWayAlongTheWall) {
   struct Case {
     float h, v;
