@@ -59,6 +59,7 @@ void NPCHealthManager::GetDamage(float _amount, Transform* _attacker) {
   // Cleared before anything else runs: an OnDie listener or the kill report may hit this
   // pedestrian again, and that hit must not count a second death.
   isAlive = false;
+  Log::Info("NPCHealthManager: '" + entity().name + "' died");
   DropCash();
   LeavePopulation();
   ReportKill();
