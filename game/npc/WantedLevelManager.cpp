@@ -9,7 +9,12 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/core/ProjectSettings.h"
+#include "engine/physics/Physics.h"
+#include "game/traffic/AIVehicle.h"
 #include "game/traffic/DestroyGameObject.h"
+#include "game/traffic/ICopRoute.h"
+#include "game/traffic/Node.h"
 #include "game/ui/GameplayUIHandler.h"
 #include "game/vehicles/DriveVehicle.h"
 
@@ -48,6 +53,53 @@ void MarkCounted(Entity& e) {
     d->cop = true;
     d->counted = true;
   }
+}
+
+// Until cop cars plan their own route to the player, a new cop car starts on the nearest way node
+// between kCopCarMin and kCopCarMax metres from the player that the camera cannot see (a building
+// in the line of sight), heading along the way whose next node is closer to the player, so it
+// drives towards the hero under its AI driver. False when there is no such node.
+constexpr float kCopCarMin = 40;   // m
+constexpr float kCopCarMax = 250;  // m
+
+bool PlaceAtHiddenNode(Entity& car, const Vector3& player, const Vector3& eye) {
+  const LayerMask blockers = LayerMask::GetMask({"Impact"});
+  Node* best = nullptr;
+  Transform* bestNext = nullptr;
+  bool bestLeft = false;
+  float bestDistance = Mathf::Infinity;
+  for (Node* n : World::Current().FindObjectsOfType<Node>()) {
+    const Vector3 at = n->transform().position();
+    const float d = Vector3::Distance(at, player);
+    if (d < kCopCarMin || d > kCopCarMax || d >= bestDistance) continue;
+    Transform* next = n->nextNode.get();
+    Transform* prev = n->previousNode.get();
+    const float dn = next ? Vector3::Distance(next->position(), player) : Mathf::Infinity;
+    const float dp = prev ? Vector3::Distance(prev->position(), player) : Mathf::Infinity;
+    // Only two-way roads may be driven against the node order.
+    const bool canLeft = n->mode == "TwoWay" && prev;
+    const bool left = canLeft && dp < dn;
+    if ((left ? dp : dn) >= d) continue;  // neither way leads towards the player
+    if (!Physics::Linecast(eye, at + Vector3::up, blockers, QueryTriggerInteraction::Ignore)) continue;  // in view
+    best = n;
+    bestNext = left ? prev : next;
+    bestLeft = left;
+    bestDistance = d;
+  }
+  if (!best) return false;
+  const Vector3 at = best->transform().position();
+  Vector3 dir = bestNext->position() - at;
+  dir.y = 0;
+  const Quaternion facing = dir.sqrMagnitude() > 1e-6f ? Quaternion::LookRotation(dir) : Quaternion::identity;
+  const float side = best->mode == "TwoWay" ? best->widthDistance : 0.0f;
+  car.transform().SetPositionAndRotation(at + Vector3::up * 0.5f + facing * Vector3::right * side, facing);
+  if (auto* ai = car.GetComponent<AIVehicle>()) {
+    ai->currentNode = &best->transform();
+    ai->nextNode = bestNext;
+    ai->wayMove = bestLeft ? WayMove::Left : WayMove::Right;
+    ai->myStatue = bestLeft ? "NextPoint" : "PreviousPoint";
+  }
+  return true;
 }
 
 }  // namespace
@@ -201,6 +253,17 @@ bool WantedLevelManager::GenerateVehicle() {
   if (!t) return false;
   Entity* car = World::Current().Instantiate(*t);
   if (!car) return false;
+  // A car with its own pursuit places itself; the others start at a hidden node.
+  if (!car->GetComponent<ICopRoute>()) {
+    Transform* p = playerTransform.get();
+    if (!cameraTransform)
+      if (Camera* cam = Camera::main()) cameraTransform = &cam->entity().transform();
+    if (p) {
+      const Vector3 eye = cameraTransform ? cameraTransform->position() : p->position() + Vector3::up * 2.0f;
+      if (!PlaceAtHiddenNode(*car, p->position(), eye))
+        Log::Warning("WantedLevelManager: no hidden way node for a cop car; it stays at its template pose");
+    }
+  }
   MarkCounted(*car);
   currentNumberOfCopVehiclesInScene += 1;
   return true;
