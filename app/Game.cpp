@@ -1,6 +1,10 @@
 #include "Game.h"
 
+#include <cstdio>
 #include <fstream>
+
+#include "InputRecorder.h"
+#include "InputReplay.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
@@ -42,7 +46,28 @@ int Game::Run() {
   } else if (!RunWindowed()) {
     return 2;
   }
-  bool ok = WriteDump();
+  bool ok = true;
+  if (!options_.dump.empty() || recorder_ || replay_) {
+    Json dump = Dump();
+    const std::string hash = StateHash(dump);
+    if (recorder_) {
+      recorder_->Finish(Time::frameCount(), hash);
+      std::printf("skyreach: state hash %s at frame %llu (recorded to %s)\n", hash.c_str(),
+                  static_cast<unsigned long long>(Time::frameCount()), options_.record.c_str());
+    }
+    if (replay_) {
+      const std::string& recorded = replay_->recordedHash();
+      const bool atEnd = Time::frameCount() == replay_->frames();
+      std::printf("skyreach: state hash %s at frame %llu (recorded: %s)\n", hash.c_str(),
+                  static_cast<unsigned long long>(Time::frameCount()), recorded.empty() ? "none" : recorded.c_str());
+      if (atEnd && !recorded.empty() && recorded != hash)
+        Log::Warning("--replay: the state hash " + hash + " differs from the recorded " + recorded + " (" +
+                     options_.replay + ")");
+    }
+    std::fflush(stdout);
+    dump["stateHash"] = hash;
+    ok = WriteDump(dump);
+  }
   if (!options_.screenshot.empty()) {
     RenderSystem* rs = RenderSystem::Get();
     if (!rs || !rs->SaveScreenshot(options_.screenshot)) {
@@ -110,6 +135,8 @@ bool Game::Boot() {
     }
   }
 
+  if (!StartRecordOrReplay()) return false;
+
   SceneManager& scenes = world_->scenes();
   if (scenes.buildList().empty()) {
     Log::Error(ContentPath("project.json") + ": field 'build': the build list is empty");
@@ -125,6 +152,58 @@ bool Game::Boot() {
   return true;
 }
 
+bool Game::StartRecordOrReplay() {
+  if (!options_.replay.empty()) {
+    replay_ = &world_->GetOrAddSystem<InputReplay>();
+    try {
+      replay_->Load(options_.replay);
+    } catch (const std::exception& e) {
+      Log::Error(std::string("--replay: ") + e.what());
+      return false;
+    }
+    // The recorded session's start, unless the command line says otherwise.
+    const Json& h = replay_->header();
+    if (!options_.seed) Random::InitState(h["seed"].get<uint32_t>());
+    if (options_.scene.empty()) options_.scene = h.value("scene", "");
+    const std::string controls = options_.controls.empty() ? h.value("controls", "") : options_.controls;
+    if (controls == "simple") game::GameControl::SetControlModeOverride(game::ControlMode::simple);
+    else if (controls == "touch") game::GameControl::SetControlModeOverride(game::ControlMode::touch);
+    const std::string network = options_.network.empty() ? h.value("network", "") : options_.network;
+    if (network == "online") Application::SetReachabilityOverride(NetworkReachability::ReachableViaLocalAreaNetwork);
+    else if (network == "offline") Application::SetReachabilityOverride(NetworkReachability::NotReachable);
+    if (options_.frames < 0 && options_.seconds < 0) options_.frames = static_cast<int>(replay_->frames());
+    // Rendering keeps state of its own (a window's frames, UI touched by the renderer): a log
+    // ends in its recorded state in the mode it was recorded in.
+    if (h.value("headless", options_.headless) != options_.headless)
+      Log::Warning(std::string("--replay: ") + options_.replay + " was recorded " +
+                   (options_.headless ? "in a window" : "headless") + "; the end state may differ in this mode");
+  }
+  if (!options_.record.empty()) {
+    SceneManager& scenes = world_->scenes();
+    Json header = {{"skyreachInputLog", 1},
+                   {"seed", Random::Seed()},
+                   {"scene", !options_.scene.empty()       ? options_.scene
+                             : scenes.buildList().empty() ? std::string()
+                                                          : scenes.buildList().front().name},
+                   {"frameTime", options_.frameTime},
+                   {"headless", options_.headless}};
+    if (!options_.controls.empty()) header["controls"] = options_.controls;
+    if (!options_.network.empty()) header["network"] = options_.network;
+    recorder_ = &world_->GetOrAddSystem<InputRecorder>();
+    try {
+      const InputScript* script = options_.script.empty() ? nullptr : world_->GetSystem<InputScript>();
+      recorder_->Start(options_.record, std::move(header), script,
+                       script ? SceneLoader::ReadJsonFile(options_.script) : Json());
+    } catch (const std::exception& e) {
+      Log::Error(std::string("--record: ") + e.what());
+      return false;
+    }
+  }
+  return true;
+}
+
+float Game::NextDelta(float live) const { return replay_ ? replay_->DeltaFor(Time::frameCount() + 1) : live; }
+
 bool Game::Finished() const {
   if (Application::QuitRequested()) return true;
   if (options_.frames >= 0 && Time::frameCount() >= static_cast<uint64_t>(options_.frames)) return true;
@@ -138,7 +217,7 @@ void Game::RunHeadless() {
   }
   const double limit = options_.frames < 0 && options_.seconds < 0 ? 10.0 : -1;
   while (!Finished() && !(limit > 0 && Time::unscaledTime() + 1e-6 >= limit)) {
-    world_->Frame(options_.frameTime);
+    world_->Frame(NextDelta(options_.frameTime));
     Application::ReapChildren();
   }
 }
@@ -156,6 +235,7 @@ bool Game::RunWindowed() {
   // offscreen screenshots have the game's own size.
   if (rs.window()->driverName() == "offscreen") Window::SetForceWindowed(true);
   Input::SetScreenSize(rs.window()->width(), rs.window()->height());
+  if (recorder_) recorder_->AttachToWindow();
   // Frames run in real time, paced to the target frame rate (30 once a scene's game manager sets
   // it; 60 until then). An explicit --frame-time makes the frames fixed-length (screenshots).
   using Clock = std::chrono::steady_clock;
@@ -167,7 +247,7 @@ bool Game::RunWindowed() {
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
     if (options_.fixedFrameTime) dt = options_.frameTime;
-    world_->Frame(dt);
+    world_->Frame(NextDelta(dt));
     Application::ReapChildren();
     const auto spent = Clock::now() - now;
     if (spent < budget) std::this_thread::sleep_for(budget - spent);
@@ -198,14 +278,30 @@ Json Game::Dump() {
   return d;
 }
 
-bool Game::WriteDump() const {
+std::string Game::StateHash(const Json& dump) {
+  Json state = dump;
+  if (state.is_object()) {
+    state.erase("log");  // messages may carry timings; the state is the rest
+    state.erase("stateHash");
+  }
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const unsigned char c : state.dump()) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+bool Game::WriteDump(const Json& dump) const {
   if (options_.dump.empty()) return true;
   std::ofstream out(options_.dump, std::ios::binary | std::ios::trunc);
   if (!out) {
     Log::Error("--dump: cannot write " + options_.dump);
     return false;
   }
-  out << Dump().dump(1) << '\n';
+  out << dump.dump(1) << '\n';
   return static_cast<bool>(out);
 }
 

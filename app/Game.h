@@ -3,6 +3,7 @@
 // window or headless, with optional scripted input, end-state dump and screenshot.
 
 #include <memory>
+#include <string>
 
 #include "Options.h"
 #include "engine/core/Reflection.h"
@@ -14,6 +15,9 @@ class SettingsStore;
 
 namespace skyreach {
 
+class InputRecorder;
+class InputReplay;
+
 class Game {
  public:
   explicit Game(Options options);
@@ -23,15 +27,23 @@ class Game {
 
   /// The end state as written by --dump (docs/scripting.md).
   static engine::Json Dump();
+  /// A 64-bit FNV-1a hash (16 hex digits) of a dump without its log: the end state a replay
+  /// must reach (entities with their fields, time, frame, scene, settings).
+  static std::string StateHash(const engine::Json& dump);
 
  private:
   bool Boot();
   void RunHeadless();
   bool RunWindowed();
   bool Finished() const;
-  bool WriteDump() const;
+  bool WriteDump(const engine::Json& dump) const;
+  bool StartRecordOrReplay();
+  /// The next frame's time: recorded when replaying, else `live`.
+  float NextDelta(float live) const;
 
   Options options_;
+  InputRecorder* recorder_ = nullptr;  // the world's, while --record
+  InputReplay* replay_ = nullptr;      // the world's, while --replay
   std::unique_ptr<engine::SettingsStore> store_;
   std::unique_ptr<engine::World> world_;
 };

@@ -24,6 +24,8 @@ const char* Usage() {
          "  --script FILE       scripted input timeline (docs/scripting.md)\n"
          "  --dump FILE         write the end state as JSON\n"
          "  --screenshot FILE   write a PNG of the last frame\n"
+         "  --record FILE       write the session's input log (every input event, per frame, and the seed)\n"
+         "  --replay FILE       play an input log back (its seed, scene and frame times); prints the state hash\n"
          "  --network online|offline   override the network reachability check\n"
          "  --content DIR       content folder\n"
          "  --controls simple|touch   keyboard/mouse/gamepad or on-screen touch controls\n"
@@ -51,6 +53,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     else if (a == "--script") { if (!value(o.script)) return std::nullopt; }
     else if (a == "--dump") { if (!value(o.dump)) return std::nullopt; }
     else if (a == "--screenshot") { if (!value(o.screenshot)) return std::nullopt; }
+    else if (a == "--record") { if (!value(o.record)) return std::nullopt; }
+    else if (a == "--replay") { if (!value(o.replay)) return std::nullopt; }
     else if (a == "--content") { if (!value(o.content)) return std::nullopt; }
     else if (a == "--windowed") o.windowed = true;
     else if (a == "--controls") {
@@ -93,6 +97,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       error = "unknown option " + a;
       return std::nullopt;
     }
+  }
+  if (!o.replay.empty() && !o.script.empty()) {
+    error = "--replay plays the recorded input: it takes no --script";
+    return std::nullopt;
+  }
+  if (!o.replay.empty() && !o.record.empty()) {
+    error = "--record and --replay cannot be combined";
+    return std::nullopt;
   }
   return o;
 }
