@@ -1,0 +1,131 @@
+// Wall crawling in the city, through the real program: the hero stands on a podium roof, runs
+// into the set-back tower (an "Impact" box of the generated city), crawls up its wall, climbs
+// over the roof edge and stands on the tower's roof.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/core/ProjectSettings.h"
+#include "game/traffic/CityRun.h"
+
+namespace game::test {
+namespace {
+
+using Json = nlohmann::json;
+
+struct Box {
+  float x, y, z, sx, sy, sz;
+  float top() const { return y + sy / 2; }
+  float south() const { return z - sz / 2; }
+  float north() const { return z + sz / 2; }
+  bool Covers(float px, float pz) const { return px > x - sx / 2 && px < x + sx / 2 && pz > south() && pz < north(); }
+};
+
+std::optional<Box> FindBox(const Json& entities, const std::string& name) {
+  for (const Json& e : entities) {
+    if (e.value("name", "") == name) {
+      const Json& p = e["transform"]["position"];
+      const Json& s = e["transform"]["scale"];
+      return Box{p[0], p[1], p[2], s[0], s[1], s[2]};
+    }
+    if (e.contains("children"))
+      if (auto b = FindBox(e["children"], name)) return b;
+  }
+  return std::nullopt;
+}
+
+class CrawlCity : public ::testing::Test {
+ protected:
+  static constexpr float kCrawlSpeed = 5;  // the hero template's crawlSpeed, m/s
+  static constexpr float kRunUp = 5;       // m from the tower's north face to the start
+
+  void SetUp() override {
+    const Json city = CityRun::ReadJson(std::filesystem::path(engine::ContentRoot()) / "generated" / "scenes" / "City.json");
+    // A tower on a podium near the hero's start; the podium's roof reaches past the tower's
+    // north face, so the hero can start on it.
+    auto t = FindBox(city["entities"], "Building.4_3.4.Tower");
+    auto p = FindBox(city["entities"], "Building.4_3.4");
+    ASSERT_TRUE(t && p) << "the generated city no longer has Building.4_3.4 with a tower";
+    tower = *t;
+    podium = *p;
+    ASSERT_GT(podium.north() - tower.north(), kRunUp + 1);
+    ASSERT_GE(tower.top() - podium.top(), 30) << "the climb should be at least 30 m";
+  }
+
+  // The generated city, the hero on the podium roof facing the tower (south, yaw 180), its
+  // follow camera and the HUD in keyboard mode.
+  Json Scene() const {
+    const Json hero = {{"id", 2}, {"template", "Hero"}, {"name", "Hero"},
+                       {"transform", {{"position", {tower.x, podium.top(), tower.north() + kRunUp}},
+                                      {"rotation", {0, 180, 0}}}}};
+    const Json camera = {
+        {"id", 3}, {"name", "Main Camera"}, {"tag", "MainCamera"},
+        {"transform", {{"position", {tower.x, podium.top() + 3, tower.north() + kRunUp + 4}}, {"rotation", {15, 180, 0}}}},
+        {"components",
+         {{{"type", "Camera"}},
+          {{"type", "PlayerCamera"},
+           {"fields", {{"target", 2}, {"lineOfSightMask", {"Default", "Impact"}}, {"cameraDistance", 3.5},
+                       {"targetOffset", {0.5, 1.7, 0}}}}}}}};
+    const Json hud = {{"id", 5}, {"template", "HUD"}, {"name", "GameplayUI"},
+                      {"overrides", {{"GameControl", {{"controlMode", 1}}}}}};
+    return {{"include", {"generated/scenes/City.json"}}, {"entities", {hero, camera, hud}}};
+  }
+  // Forward held from 1 s until `release`.
+  static Json Script(double release) {
+    return {{"events", {{{"t", 1.0}, {"axis", "Vertical"}, {"value", 1}}, {{"t", release}, {"axis", "Vertical"}, {"value", 0}}}}};
+  }
+  static const Json& Component(const Json& entity, const std::string& type) {
+    for (const Json& c : entity["components"])
+      if (c["type"] == type) return c;
+    static const Json none = Json::object();
+    return none;
+  }
+
+  Box tower{}, podium{};
+};
+
+TEST_F(CrawlCity, TheHeroRunsIntoATowerCrawlsUpItsWallAndStandsOnItsRoof) {
+  const float climb = tower.top() - podium.top();
+  // Run-up and attach (about 2 s), the climb, one second to spare; then a few steps onto the
+  // roof before the input is released.
+  const double release = 1.0 + 2.0 + climb / kCrawlSpeed + 1.0;
+
+  {  // Half-way up: on the wall, the motor switched off.
+    CityRun run("crawl_mid");
+    run.SetScene(Scene());
+    run.SetScript(Script(release));
+    ASSERT_TRUE(run.Run(3.0 + climb / kCrawlSpeed / 2, true)) << run.error;
+    const Json* hero = run.Entity("Hero");
+    ASSERT_NE(hero, nullptr);
+    const Json& pos = (*hero)["position"];
+    EXPECT_TRUE(Component(*hero, "WallCrawlingSystem")["fields"]["isCrawling"].get<bool>());
+    EXPECT_FALSE(Component(*hero, "ThirdPersonCharacter")["enabled"].get<bool>());
+    EXPECT_TRUE((*hero)["animator"]["parameters"]["isCrawling"].get<bool>());
+    EXPECT_NEAR(pos[2].get<float>(), tower.north() + 0.3f, 0.1f);
+    EXPECT_GT(pos[1].get<float>(), podium.top() + climb / 4);
+    EXPECT_LT(pos[1].get<float>(), tower.top() - climb / 4);
+  }
+
+  CityRun run("crawl_roof");
+  run.SetScene(Scene());
+  run.SetScript(Script(release));
+  ASSERT_TRUE(run.Run(release + 2.0, true)) << run.error;
+  const Json* hero = run.Entity("Hero");
+  ASSERT_NE(hero, nullptr);
+  const Json& pos = (*hero)["position"];
+  EXPECT_NEAR(pos[1].get<float>(), tower.top(), 0.2f) << pos;
+  EXPECT_TRUE(tower.Covers(pos[0], pos[2])) << pos;
+  const Json& crawl = Component(*hero, "WallCrawlingSystem")["fields"];
+  EXPECT_FALSE(crawl["isCrawling"].get<bool>());
+  EXPECT_FALSE(crawl["wasCrawling"].get<bool>());
+  EXPECT_FALSE((*hero)["animator"]["parameters"]["isCrawling"].get<bool>());
+  EXPECT_TRUE((*hero)["animator"]["parameters"]["OnGround"].get<bool>());
+  EXPECT_TRUE(Component(*hero, "ThirdPersonCharacter")["enabled"].get<bool>());
+  EXPECT_TRUE(Component(*hero, "ThirdPersonUserControl")["enabled"].get<bool>());
+}
+
+}  // namespace
+}  // namespace game::test
