@@ -20,8 +20,13 @@ Json Scene() {
                       {"components", {{{"type", "PlaceAtMarker"}, {"fields", {{"marker", "Spawn/HeroStart"}}}}}}});
   entities.push_back({{"id", 3}, {"name", "Main Camera"}, {"tag", "MainCamera"},
                       {"transform", {{"position", {52, 3, 15}}}},
-                      {"components", {{{"type", "Camera"}},
-                                      {{"type", "PlayerCamera"}, {"fields", {{"target", 2}, {"cameraDistance", 3.5}}}}}}});
+                      {"components", {{{"type", "Camera"}, {"fields", {{"fieldOfView", 60}, {"farClipPlane", 1500}}}},
+                                      {{"type", "AudioListener"}},
+                                      {{"type", "PlayerCamera"},
+                                       {"fields", {{"target", 2}, {"lineOfSightMask", {"Default", "Impact"}}, {"cameraDistance", 3.5},
+                                                   {"targetOffset", {0.5, 1.7, 0}}, {"xSpeed", 100}, {"ySpeed", 100}}}}}}});
+  entities.push_back({{"id", 4}, {"name", "Sun"}, {"transform", {{"rotation", {50, -30, 0}}}},
+                      {"components", {{{"type", "Light"}, {"fields", {{"type", 1}, {"intensity", 1.0}}}}}}});
   entities.push_back({{"id", 5}, {"template", "HUD"}, {"name", "GameplayUI"}});
   // One counted civilian; kills are counted against a quota that is not reached.
   entities.push_back({{"id", 6}, {"name", "PopulationManager"},
