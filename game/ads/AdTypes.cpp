@@ -3,6 +3,7 @@
 #include "game/GameTypes.h"
 #include "game/ads/AdViewTest.h"
 #include "game/ads/Adds.h"
+#include "game/ads/AdsTestPanel.h"
 #include "game/ads/InterstitialAdTest.h"
 #include "game/ads/PrimaryAdsScript.h"
 #include "game/ads/VideoAdsHelper.h"
@@ -16,6 +17,7 @@ void RegisterAdTypes() {
   engine::RegisterType<InterstitialAdTest>();
   engine::RegisterType<AdViewTest>();
   engine::RegisterType<VideoAdsHelper>();
+  engine::RegisterType<AdsTestPanel>();
   engine::RegisterType<TimerAds>();
 }
 

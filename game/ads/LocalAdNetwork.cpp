@@ -202,7 +202,7 @@ class LocalAdObject : public AdObject {
     engine::World::Current().DontDestroyOnLoad(*root);
     root->AddComponent<engine::Canvas>()->sortingOrder = 1000;
     auto* bg = root->AddComponent<engine::Image>();
-    bg->color = Color{0.06f, 0.08f, 0.12f, 0.97f};  // blocks the game's controls underneath
+    bg->color = Color{0.06f, 0.08f, 0.12f, 1};  // blocks the game's controls underneath
     Entity* tag = UiChild(root, "Label", {0, 1}, {0, 1}, {0, 1}, {20, -14}, {300, 30});
     AddText(tag, "ADVERTISEMENT", 16, Color{0.7f, 0.7f, 0.75f, 1}, TextAnchor::UpperLeft);
     Entity* card = UiChild(root, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {620, 300});

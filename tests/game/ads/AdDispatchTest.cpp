@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/ui/Text.h"
 #include "game/GameTypes.h"
 #include "game/ads/AdNetworks.h"
 #include "game/ads/AdViewTest.h"
@@ -21,6 +22,9 @@
 #include "game/ads/PrimaryAdsScript.h"
 #include "game/ads/VideoAdsHelper.h"
 #include "game/ads/FakeAdNetworks.h"
+#include "game/core/GameManager.h"
+#include "game/core/PlayerPrefsManager.h"
+#include "game/ui/GameplayUIHandler.h"
 #include "support/SceneFixture.h"
 
 using namespace engine;
@@ -293,6 +297,26 @@ TEST_F(AdDispatchTest, AFailingNetworkNeverStopsARequestOrTheBannerAfterIt) {
   EXPECT_NO_THROW(AddsCalling::Show_Ads());
   EXPECT_TRUE(Log::Contains("add exception"));
   EXPECT_GE(journal->Find("second.banner.load"), 0);
+}
+
+TEST_F(AdDispatchTest, AFailingRewardedVideoAtAMissionEndStillClearsThePendingAdSoTheNextMissionAsksAgain) {
+  Build({});
+  journal->throwing = {"mediation.rewarded"};
+  Entity* managers = world_->Create("GameManager");
+  managers->AddComponent<PlayerPrefsManager>();
+  managers->AddComponent<GameManager>();
+  Entity* hud = world_->Create("HUD");
+  auto* ui = hud->AddComponent<GameplayUIHandler>();
+  ui->missionCompleteText = world_->Create("Message")->AddComponent<Text>();
+  world_->Step();
+  const int before = AddsCalling::rewardedRequests();
+  ui->TriggerMissionCompleteText(true);
+  EXPECT_EQ(AddsCalling::rewardedRequests(), before + 1);
+  EXPECT_TRUE(Log::Contains("add exception"));
+  world_->StepSeconds(1.2f);
+  EXPECT_FALSE(ui->oneTimeadd);
+  ui->TriggerMissionCompleteText(true);
+  EXPECT_EQ(AddsCalling::rewardedRequests(), before + 2);
 }
 
 }  // namespace
