@@ -8,6 +8,7 @@
 #include "game/abilities/MeleeCombatSystem.h"
 #include "game/abilities/WallCrawlingSystem.h"
 #include "game/ui/GameplayUIHandler.h"
+#include "game/weapons/WeaponManager.h"
 
 namespace game {
 
@@ -50,6 +51,7 @@ void OtherInputs::Update() {
   if (MeleeCombatSystem* melee = GetComponent<MeleeCombatSystem>()) melee->SetMeleeAttackInput(meleeAttack);
   if (WallCrawlingSystem* crawl = GetComponent<WallCrawlingSystem>())
     crawl->SetCrawlInput(wallCrawlMove, cancleWithJumpButton);
+  if (WeaponManager* weapons = GetComponent<WeaponManager>()) weapons->SetSwitchInput(switchWeapon);
 }
 
 }  // namespace game

@@ -8,6 +8,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/weapons/Bullet.h"
 #include "game/weapons/WeaponManager.h"
@@ -163,6 +165,7 @@ void Gun::Fire() {
       Entity* projectile = world.Instantiate(*bulletTemplate, muzzle->position(), muzzle->rotation());
       if (projectile != nullptr) {
         projectile->transform().Rotate(bulletRotationCorrector, Transform::Space::Self);
+        IgnoreCarrier(*projectile);
         if (auto* rb = projectile->GetComponent<Rigidbody>())
           rb->AddForce(muzzle->forward() * bulletSpeed, ForceMode::Impulse);
         if (auto* bullet = projectile->GetComponent<Bullet>()) {
@@ -177,6 +180,17 @@ void Gun::Fire() {
     bulletsInCurrentMag -= 1;
   }
   PlayFireAudio();
+}
+
+void Gun::IgnoreCarrier(Entity& projectile) {
+  // A muzzle can swing inside its carrier's capsule with the arm's animation: a projectile must
+  // not hit the character that fired it.
+  Animator* a = animator.get();
+  if (a == nullptr) return;
+  const auto own = a->entity().GetComponentsInChildren<Collider>();
+  if (own.empty()) return;
+  for (Collider* mine : projectile.GetComponentsInChildren<Collider>())
+    for (Collider* carrier : own) Physics::IgnoreCollision(*mine, *carrier, true);
 }
 
 void Gun::InstantiateMuzzleFlash(Transform& instantiatePoint) {

@@ -92,6 +92,7 @@ class Gun : public engine::Component {
 
  private:
   void SetAnimatorReloading(bool value);
+  void IgnoreCarrier(engine::Entity& projectile);
 
   bool fire = false;          // fire input of this frame
   float fireCounter = 0;      // s since the last shot; grows only while below fireRate

@@ -58,7 +58,8 @@ class WeaponManager : public engine::Component {
   /// The Gun of the selected entry (null for fists).
   Gun* selectedGun() const;
   bool holdingWeapon() const { return isHoldingWeapon; }
-  /// The HUD text as last computed (also for pedestrians, who show nothing).
+  /// The label as last computed: for the hero the per-frame text with the rounds, for
+  /// pedestrians (who show nothing) the name chosen by the last Switch().
   const std::string& weaponText() const { return text; }
 
   static void Reflect(engine::TypeBuilder<WeaponManager>& t);
