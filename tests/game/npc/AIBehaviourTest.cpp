@@ -5,6 +5,7 @@
 
 #include "NpcTestScene.h"
 #include "engine/core/Random.h"
+#include "game/weapons/WeaponManager.h"
 
 namespace game::test {
 namespace {
@@ -96,6 +97,77 @@ TEST(AIBehaviour, AnUnarmedAttackerOutOfReachFallsBackToRunningAndANormalOneOnly
   // UpdateAgentState(true) calms it again.
   angry.behaviour->UpdateAgentState(true);
   EXPECT_EQ(angry.behaviour->agentCurrentState, AgentState::Normal);
+}
+
+// An aggressive pedestrian with a weapon holder ("Empty" fists and one gun). The weapon manager
+// is added before the behaviour, and both awake together on activation, as in a template.
+struct Gunman {
+  Entity* e;
+  AIBehaviour* behaviour;
+  WeaponManager* weapons;
+  MeleeCombatSystem* fists;
+};
+
+Gunman MakeGunman(NpcTestScene& s, Vector3 at, int armedProbability) {
+  Entity* e = s.Character("Gunman", at, "Pedestrian", true, false);
+  e->SetLayer(s.npcLayer);
+  Entity* holder = s.f.Create("WeaponHolder");
+  holder->transform().SetParent(&e->transform(), false);
+  for (const char* name : {"Empty", "Pistol"}) s.f.Create(name)->transform().SetParent(&holder->transform(), false);
+  auto* weapons = e->AddComponent<WeaponManager>();
+  weapons->weaponHolder = &holder->transform();
+  auto* fists = NpcTestScene::Fists(*e, LayerMask(1u << s.playerLayer));
+  auto* b = e->AddComponent<AIBehaviour>();
+  b->aggressionProbability = 10;
+  b->armedProbability = armedProbability;
+  b->minDistanceForWeaponAttack = 8;
+  b->minDistanceForMeleeAttack = 1.2f;
+  e->SetActive(true);
+  return {e, b, weapons, fists};
+}
+
+TEST(AIBehaviour, TheArmedRollReachesTheWeaponManagerThatAwokeFirst) {
+  for (int armed : {0, 10}) {
+    SCOPED_TRACE(armed);
+    NpcTestScene s;
+    s.Hero({0, 0, 0})->GetComponent<Rigidbody>()->isKinematic = true;
+    Gunman g = MakeGunman(s, {0, 0, 20}, armed);
+    s.f.Step(2);
+    EXPECT_EQ(g.behaviour->agentBehaviour, AgentBehaviour::Aggressive);
+    EXPECT_EQ(g.behaviour->armed(), armed == 10);
+    EXPECT_EQ(g.weapons->equippedWeapons.size(), armed == 10 ? 2u : 1u);
+  }
+}
+
+TEST(AIBehaviour, AnArmedAttackerDrawsItsGunOnceWithinRangeAndPutsItAwayToPunch) {
+  NpcTestScene s;
+  Entity* hero = s.Hero({0, 0, 0});
+  hero->GetComponent<Rigidbody>()->isKinematic = true;
+  Gunman g = MakeGunman(s, {0, 0, 5}, 10);
+  g.e->GetComponent<Rigidbody>()->isKinematic = true;  // no steering here: the distance is set by hand
+  s.f.Step(2);
+  ASSERT_TRUE(g.behaviour->armed());
+  g.behaviour->agentCurrentState = AgentState::Insane;
+  s.f.Step(1);  // 5 m: between the fists' reach and gun range
+  EXPECT_EQ(g.behaviour->agentCurrentState, AgentState::Insane);
+  EXPECT_EQ(g.weapons->index, 1);
+  EXPECT_TRUE(g.weapons->holdingWeapon());
+  EXPECT_FALSE(g.fists->attackInput());
+  s.f.Step(5);
+  EXPECT_EQ(g.weapons->index, 1);  // kept, not drawn again and again
+
+  g.e->GetComponent<Rigidbody>()->SetPosition({0, 0, 1});
+  s.f.Step(1);
+  EXPECT_EQ(g.weapons->index, 0);
+  EXPECT_FALSE(g.weapons->holdingWeapon());
+  EXPECT_TRUE(g.fists->attackInput());
+
+  // Beyond gun range it gives chase again.
+  g.e->GetComponent<Rigidbody>()->SetPosition({0, 0, 12});
+  s.f.Step(1);
+  EXPECT_EQ(g.behaviour->agentCurrentState, AgentState::RunTowards);
+  s.f.Step(1);  // the state change itself takes no action; the run does, and drops the fists
+  EXPECT_FALSE(g.fists->attackInput());
 }
 
 }  // namespace

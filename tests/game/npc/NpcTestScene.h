@@ -64,10 +64,13 @@ class NpcTestScene {
   ~NpcTestScene() { engine::Input::Reset(); }
 
   /// A capsule character with a rigid body, an animator with `controller` and, with `motor`,
-  /// the character motor.
-  engine::Entity* Character(const std::string& name, engine::Vector3 at, const std::string& controller, bool motor = true) {
+  /// the character motor. With `active` false the entity starts inactive, so the components
+  /// awake (as from a template) only when it is activated, with the settings a test gave them.
+  engine::Entity* Character(const std::string& name, engine::Vector3 at, const std::string& controller, bool motor = true,
+                            bool active = true) {
     using namespace engine;
     Entity* e = f.Create(name);
+    if (!active) e->SetActive(false);
     e->transform().SetPosition(at);
     auto* body = e->AddComponent<Rigidbody>();
     body->mass = 70;
