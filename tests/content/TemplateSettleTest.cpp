@@ -190,9 +190,9 @@ TEST_F(TemplateSettle, ABulletFliesStraightAtTheSpeedOfTheGunsImpulse) {
   ASSERT_NE(bullet, nullptr);
   auto* rb = bullet->GetComponent<Rigidbody>();
   EXPECT_NE(rb->collisionDetectionMode, CollisionDetectionMode::Discrete) << "swept, so thin walls stop it";
-  rb->AddForce(bullet->transform().forward() * 200.0f, ForceMode::Impulse);  // the gun's impulse, bulletSpeed 200
+  rb->AddForce(bullet->transform().forward() * 4.0f, ForceMode::Impulse);  // the rifle's impulse, bulletSpeed 4
   f.Step();
-  EXPECT_NEAR(rb->velocity().z, 200.0f, 1.0f) << "mass 1 kg: the impulse is the speed";
+  EXPECT_NEAR(rb->velocity().z, 200.0f, 1.0f) << "20 g: 4 N s is 200 m/s";
   f.StepSeconds(0.15f);
   EXPECT_GT(bullet->transform().position().z, 20.0f);
   EXPECT_NEAR(bullet->transform().position().y, 1.0f, 0.01f) << "no drop over the flight";
@@ -208,7 +208,7 @@ TEST_F(TemplateSettle, ABulletAt200MetresPerSecondStopsAtAThinWall) {
   Entity* bullet = Spawn(f, "Bullet", {0, 1, 0});
   ASSERT_NE(bullet, nullptr);
   Ref<Transform> tracked(&bullet->transform());
-  bullet->GetComponent<Rigidbody>()->AddForce(bullet->transform().forward() * 200.0f, ForceMode::Impulse);
+  bullet->GetComponent<Rigidbody>()->AddForce(bullet->transform().forward() * 4.0f, ForceMode::Impulse);
   float furthest = 0;
   for (int frame = 0; frame < 14 && tracked; ++frame) {
     f.Step();

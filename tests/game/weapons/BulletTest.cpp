@@ -53,7 +53,7 @@ Entity* FireBullet(WeaponTestScene& s, float x, int damage, float force) {
   auto* bullet = b->GetComponent<Bullet>();
   bullet->damage = damage;
   bullet->force = force;
-  b->GetComponent<Rigidbody>()->AddForce({0, 0, 200}, ForceMode::Impulse);
+  b->GetComponent<Rigidbody>()->AddForce({0, 0, 4}, ForceMode::Impulse);  // 200 m/s
   return b;
 }
 
@@ -88,8 +88,10 @@ TEST(Bullet, PushesOnlyDamageableBodiesBeyondTheImpactItself) {
   FireBullet(s, -3, 10, 50);
   FireBullet(s, 3, 10, 50);
   s.f.Step(5);
-  // Both take the bullet's own momentum; the damageable one also gets force / mass = 1 m/s.
-  EXPECT_GT(plain->velocity().z, 0.1f);
+  // Both take the bullet's own momentum (4 N s: 0.08 m/s); the damageable one also gets
+  // force / mass = 1 m/s.
+  EXPECT_GT(plain->velocity().z, 0.02f);
+  EXPECT_LT(plain->velocity().z, 0.2f);
   EXPECT_NEAR(damageable->velocity().z - plain->velocity().z, 50.0f / 50.0f, 0.15f);
   EXPECT_EQ(CountNamed(s.f.world, "HitImpact"), 2) << "each bullet shows its impact (no target effect)";
 }

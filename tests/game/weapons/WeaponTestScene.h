@@ -83,7 +83,7 @@ class WeaponTestScene {
       }
       Json fields = {{"weaponName", g.name},        {"shootingMode", g.shootingMode}, {"autoFire", g.autoFire},
                      {"fireRate", g.fireRate},      {"magLimit", g.magLimit},         {"totalBullets", g.totalBullets},
-                     {"bulletsInCurrentMag", g.mag}, {"bulletSpeed", 100},            {"bulletDestroyTime", 1},
+                     {"bulletsInCurrentMag", g.mag}, {"bulletSpeed", 4},            {"bulletDestroyTime", 1},
                      {"aimCorrector", 2},           {"damage", 10},                   {"force", 5}};
       if (g.withBullet) fields["bulletPrefab"] = "Bullet";
       if (g.muzzles > 0) fields["shootPoints"] = muzzles;
