@@ -73,13 +73,14 @@ void WallCrawlingSystem::Update() {
   canCrawl = !glidingNow && !grappling && onGround;
 
   if (grappling && wasCrawling) {
-    // A grapple fired from the wall ends the crawl at once. The hero steps back off the wall
-    // (never forwards into it), and the crawl is over in this frame so the wall cannot hold the
-    // hero again while the rope pulls.
-    cancledWithJump = true;
-    CancleCrawl();
+    // A grapple fired from the wall ends the crawl at once and hands the body to the rope as it
+    // is: the grapple has already turned the hero towards its target and moves it from here, so
+    // there is no exit step (which would lead into the wall when the target is on it) and the
+    // crawl is over in this frame, so the wall cannot take the body back while the rope pulls.
+    RestoreOnFoot();
     isCrawling = false;
     cancledWithJump = false;
+    wasCrawling = false;
   }
 
   if (canCrawl && move.magnitude() > 0) StartCrawling(false);
@@ -181,18 +182,21 @@ void WallCrawlingSystem::StartCrawling(bool _wasGappling) {
   tr.SetEulerAngles({e.x, e.y, 0});
 }
 
-void WallCrawlingSystem::CancleCrawl() {
+void WallCrawlingSystem::RestoreOnFoot() {
   if (Rigidbody* body = rb.get()) {
     body->useGravity = true;
     body->isKinematic = false;
   }
   SetCompanionsEnabled(true);
+  if (capCollider) capCollider->center = colliderOriginalOffset;
+  if (PlayerCamera* cam = playerCam.get()) cam->targetOffset = originalCamOffset;
+}
+
+void WallCrawlingSystem::CancleCrawl() {
+  RestoreOnFoot();
 
   Transform& tr = transform();
   tr.SetEulerAngles({0, tr.eulerAngles().y, 0});
-
-  if (capCollider) capCollider->center = colliderOriginalOffset;
-  if (PlayerCamera* cam = playerCam.get()) cam->targetOffset = originalCamOffset;
 
   if (cancledWithJump) tr.SetPosition(tr.position() - tr.forward() * 1.0f);
   else tr.SetPosition(tr.position() + tr.up() * 0.5f + tr.forward() * 1.0f);

@@ -60,6 +60,8 @@ class WallCrawlingSystem : public engine::Component {
  private:
   void FindPlayerCamera();
   void SetCompanionsEnabled(bool enabled);
+  /// Gravity, a dynamic body, motor, input and gliding on, capsule centre and camera offset back.
+  void RestoreOnFoot();
 
   bool canCrawl = true;         // crawling may start this frame
   engine::Vector3 move{0, 0, 0};  // last crawl input, length 0 or 1

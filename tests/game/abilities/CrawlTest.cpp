@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/physics/Physics.h"
+#include "game/abilities/GrappleHeroScene.h"
 #include "game/abilities/WallCrawlingSystem.h"
 #include "game/player/PlayerTestScene.h"
 #include "game/vehicles/PlayerCamera.h"
@@ -235,21 +236,60 @@ TEST(WallCrawling, JumpDropsOffOneMetreBackAndFallsToTheGround) {
   EXPECT_FALSE(s.crawl->crawling());
 }
 
-TEST(WallCrawling, AGrappleStartEndsTheCrawlAtOnceWithoutSteppingIntoTheWall) {
+TEST(WallCrawling, AGrappleStartEndsTheCrawlAtOnceAndLeavesThePoseToTheRope) {
   CrawlScene s;
   s.f.Step(15);
   s.AttachWithInput(0, 1);
   s.f.Step(10);
-  const Vector3 onWall = s.pos();
-
-  s.animator->SetBool("grapple", true);  // what the grapple writes when a swing starts
+  s.Stick(0, 0);
   s.f.Step();
-  ExpectOnFoot(s);
-  EXPECT_LT(s.pos().z, onWall.z - 0.9f);  // stepped back off the wall
+  // The grapple turns the hero towards its target when the swing starts, then writes "grapple".
+  const Quaternion towardsTarget = Quaternion::Euler(-30, 150, 0);
+  s.hero->transform().SetRotation(towardsTarget);
+  s.animator->SetBool("grapple", true);
+  const Vector3 onWall = s.pos();
+  s.f.Step();
+  EXPECT_FALSE(s.crawl->crawling());
+  EXPECT_FALSE(s.crawl->attached());
+  EXPECT_TRUE(s.body->useGravity);
+  EXPECT_TRUE(s.motor->enabled());
+  EXPECT_TRUE(s.input->enabled());
+  EXPECT_NEAR(s.capsule->center.y, 0.9f, 1e-5f);
+  EXPECT_EQ(s.cam->targetOffset, kCamOffset);
+  EXPECT_FALSE(s.animator->GetBool("isCrawling"));
+  // No exit step and no turn: the rope takes the body from where it hangs.
+  EXPECT_LT(Vector3::Distance(s.pos(), onWall), 0.05f);
+  EXPECT_EQ(s.hero->transform().rotation(), towardsTarget);
   // While the rope pulls, input against the wall does not attach again.
+  s.Stick(0, 1);
   s.f.Step(10);
   EXPECT_FALSE(s.crawl->crawling());
   EXPECT_TRUE(s.motor->enabled());
+}
+
+TEST(WallCrawling, TheGrappleFiredFromTheWallSwingsTheHeroAwayWithoutTheWallHoldingOn) {
+  GrappleHeroScene s({0, 0, 1.8f});
+  s.Box("Wall", {0, 6, kWallFace + 2}, {20, 12, 4}, GrappleHeroScene::kImpactLayer);
+  s.Box("Across", {0, 10, -22}, {20, 20, 4}, 0);  // a "Default" building behind the hero
+  s.f.Step(15);
+  s.Stick(0, 1);
+  for (int i = 0; i < 60 && !s.crawl->crawling(); ++i) s.f.Step();
+  ASSERT_TRUE(s.crawl->crawling());
+  s.f.Step(20);
+  s.Stick(0, 0);
+  const float y = s.pos().y;
+  s.Aim({0, y + 1, 1}, {0, y + 1, -20});  // looking back across the street
+  s.Press("Fire1");
+  ASSERT_TRUE(s.grapple->isGrappling);
+  s.f.Step();
+  EXPECT_FALSE(s.crawl->crawling());
+  EXPECT_FALSE(s.crawl->attached());
+  EXPECT_TRUE(s.motor->enabled());
+  EXPECT_TRUE(s.body->useGravity);
+  s.StepUntilSwingDone();
+  EXPECT_FALSE(s.crawl->crawling());  // "Default" target: no hand-over
+  EXPECT_LT(s.pos().z, -10) << "the swing did not carry the hero across";
+  EXPECT_TRUE(GrappleHeroScene::NoHookErrors());
 }
 
 TEST(WallCrawling, InputNeverStartsACrawlWhileGlidingGrapplingOrInTheAir) {
