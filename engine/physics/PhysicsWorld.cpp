@@ -214,14 +214,25 @@ PhysicsWorld* PhysicsWorld::Find() {
 void PhysicsWorld::LoadProjectSettings() {
   const Json& p = ProjectSettings::Get().physics;
   if (!p.is_object()) return;
-  auto bad = [](const std::string& field, const std::string& why) {
-    Log::Error("project settings: field 'physics." + field + "': " + why + " (ignored)");
+  // The section comes from the project file; each bad field is one error naming file and field,
+  // and keeps its default.
+  const std::string file = ContentPath("project.json");
+  auto bad = [&](const std::string& field, const std::string& why) {
+    Log::Error(file + ": field 'physics." + field + "': " + why + " (ignored)");
   };
+  for (const auto& [key, value] : p.items())
+    if (key != "gravity" && key != "queriesHitTriggers" && key != "ignoreLayerCollisions")
+      bad(key, "unknown field (known: gravity, queriesHitTriggers, ignoreLayerCollisions)");
   if (p.contains("gravity")) {
+    // 1000 m/s² (about 100 g) is far beyond any game use; more makes a step launch bodies
+    // through the world, and infinity or NaN poisons every body it touches.
+    constexpr double kMaxGravity = 1000;  // m/s², per axis
     const Json& g = p["gravity"];
-    if (g.is_array() && g.size() == 3 && g[0].is_number() && g[1].is_number() && g[2].is_number())
-      gravity_ = Vector3{g[0].get<float>(), g[1].get<float>(), g[2].get<float>()};
-    else bad("gravity", "expected [x, y, z]");
+    bool ok = g.is_array() && g.size() == 3;
+    for (size_t i = 0; ok && i < 3; ++i)
+      ok = g[i].is_number() && std::isfinite(g[i].get<double>()) && std::abs(g[i].get<double>()) <= kMaxGravity;
+    if (ok) gravity_ = Vector3{g[0].get<float>(), g[1].get<float>(), g[2].get<float>()};
+    else bad("gravity", "expected [x, y, z] in m/s², each a finite number within ±1000 (got " + g.dump() + ")");
   }
   if (p.contains("queriesHitTriggers")) {
     if (p["queriesHitTriggers"].is_boolean()) queriesHitTriggers_ = p["queriesHitTriggers"].get<bool>();
@@ -229,27 +240,45 @@ void PhysicsWorld::LoadProjectSettings() {
   }
   if (p.contains("ignoreLayerCollisions")) {
     const Json& list = p["ignoreLayerCollisions"];
+    // 32 layers make 528 distinct pairs; a longer list is not a matrix but a runaway file.
+    constexpr size_t kMaxPairs = 528;
     if (!list.is_array()) {
       bad("ignoreLayerCollisions", "expected a list of layer pairs [[a, b], ...]");
       return;
     }
-    auto layerOf = [](const Json& j) -> int {
+    if (list.size() > kMaxPairs) {
+      bad("ignoreLayerCollisions", "more than " + std::to_string(kMaxPairs) + " pairs (32 layers have 528)");
+      return;
+    }
+    // A layer entry: a layer name of the project, or an index 0..31; the reason when neither.
+    auto layerOf = [](const Json& j, std::string& why) -> int {
       if (j.is_number_integer()) {
-        const int v = j.get<int>();
-        return v >= 0 && v < 32 ? v : -1;
+        const int64_t v = j.get<int64_t>();
+        if (v >= 0 && v < 32) return static_cast<int>(v);
+        why = "layer index " + j.dump() + " is outside 0..31";
+        return -1;
       }
-      if (j.is_string()) return ProjectSettings::Get().NameToLayer(j.get<std::string>());
+      if (j.is_string()) {
+        const int layer = ProjectSettings::Get().NameToLayer(j.get<std::string>());
+        if (layer < 0) why = "unknown layer " + j.dump();
+        return layer;
+      }
+      why = "expected a layer name or an index 0..31 (got " + j.dump() + ")";
       return -1;
     };
     for (size_t i = 0; i < list.size(); ++i) {
+      const std::string where = "ignoreLayerCollisions[" + std::to_string(i) + "]";
       const Json& pair = list[i];
-      const int a = pair.is_array() && pair.size() == 2 ? layerOf(pair[0]) : -1;
-      const int b = pair.is_array() && pair.size() == 2 ? layerOf(pair[1]) : -1;
-      if (a < 0 || b < 0) {
-        bad("ignoreLayerCollisions[" + std::to_string(i) + "]", "expected two layer names or indices 0..31");
+      if (!pair.is_array() || pair.size() != 2) {
+        bad(where, "expected a pair of layers [a, b]");
         continue;
       }
-      IgnoreLayerCollision(a, b, true);
+      std::string whyA, whyB;
+      const int a = layerOf(pair[0], whyA);
+      const int b = layerOf(pair[1], whyB);
+      if (a < 0) bad(where + "[0]", whyA);
+      if (b < 0) bad(where + "[1]", whyB);
+      if (a >= 0 && b >= 0) IgnoreLayerCollision(a, b, true);
     }
   }
 }

@@ -358,7 +358,7 @@ int Iterations() {
 }
 
 // A content folder the mutated files are written into: the real animation files (the hero's
-// template names its controller) and the template being mutated.
+// template names its controller), the template being mutated, links to the other folders.
 class MutatedContentTest : public HostileFilesTest {
  protected:
   void SetUp() override {
@@ -366,6 +366,14 @@ class MutatedContentTest : public HostileFilesTest {
     fs::copy(fs::path(savedRoot_) / "animation", content_.path() / "animation");
     fs::create_directories(content_.path() / "templates");
     fs::create_directories(content_.path() / "scenes");
+    // The templates the hero instances (its weapons...) as they are; Hero.json is the mutant.
+    for (const auto& entry : fs::directory_iterator(fs::path(savedRoot_) / "templates"))
+      if (entry.path().filename() != "Hero.json")
+        fs::create_symlink(fs::absolute(entry.path()), content_.path() / "templates" / entry.path().filename());
+    // Everything else the scenes include (the ad layer, materials...) as it is.
+    for (const auto& entry : fs::directory_iterator(savedRoot_))
+      if (entry.is_directory() && !fs::exists(content_.path() / entry.path().filename()))
+        fs::create_directory_symlink(fs::absolute(entry.path()), content_.path() / entry.path().filename());
     SetContentRoot(content_.path().string());
     ClipLibrary::Reload();
   }
