@@ -1,0 +1,91 @@
+// The rifle in the city, through the real program: on the street at the hero's start the script
+// gives the hero the rifle, ten presses of the attack button fire ten rounds at a crate 12 m
+// ahead; the dump shows the magazine, the HUD label and the crate pushed back.
+
+#include <gtest/gtest.h>
+
+#include "game/traffic/CityRun.h"
+
+namespace game::test {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr float kCrateZ = 32;  // 12 m ahead of the hero's start (52, 0.15, 20), facing +Z
+
+Json Scene() {
+  const Json camera = {
+      {"id", 3}, {"name", "Main Camera"}, {"tag", "MainCamera"},
+      {"transform", {{"position", {53.5, 2.2, 16.5}}, {"rotation", {8, -8, 0}}}},
+      {"components",
+       {{{"type", "Camera"}},
+        {{"type", "PlayerCamera"},
+         {"fields", {{"target", 2}, {"lineOfSightMask", {"Default", "Impact"}}, {"cameraDistance", 3.5},
+                     {"targetOffset", {0.5, 1.7, 0}}}}}}}};
+  const Json hero = {{"id", 2}, {"template", "Hero"}, {"name", "Hero"},
+                     {"transform", {{"position", {52, 0.15, 20}}, {"rotation", {0, 0, 0}}}}};
+  const Json hud = {{"id", 5}, {"template", "HUD"}, {"name", "GameplayUI"},
+                    {"overrides", {{"GameControl", {{"controlMode", 1}}}}}};
+  // A 5 kg crate standing on the street, dynamic.
+  const Json crate = {
+      {"id", 8}, {"name", "Crate"}, {"transform", {{"position", {52, 0.75, kCrateZ}}}},
+      {"components", {{{"type", "BoxCollider"}, {"fields", {{"size", {1.2, 1.2, 1.2}}}}},
+                      {{"type", "Rigidbody"}, {"fields", {{"mass", 5}}}}}},
+      {"children", {{{"id", 9}, {"name", "CrateMesh"}, {"transform", {{"scale", {1.2, 1.2, 1.2}}}},
+                     {"components", {{{"type", "MeshFilter"}, {"fields", {{"mesh", "Cube"}}}},
+                                     {{"type", "MeshRenderer"}, {"fields", {{"material", {{"color", "#A0703A"}}}}}}}}}}}};
+  return {{"include", {"generated/scenes/City.json"}}, {"entities", {camera, hero, hud, crate}}};
+}
+
+// The rifle at 1 s, then ten presses of "Fire3" a quarter of a second apart (one round each:
+// held for two frames, shorter than the rifle's 0.1 s between rounds).
+Json Script() {
+  Json events = Json::array();
+  events.push_back({{"t", 1.0}, {"call", {{"entity", "Hero"}, {"component", "WeaponManager"}, {"method", "GiveWeapon"}, {"arg", "Rifle"}}}});
+  for (int i = 0; i < 10; ++i) {
+    const double t = 1.5 + 0.25 * i;
+    events.push_back({{"t", t}, {"button", "Fire3"}, {"down", true}});
+    events.push_back({{"t", t + 0.05}, {"button", "Fire3"}, {"down", false}});
+  }
+  return {{"events", events}};
+}
+
+// The hero's rifle: the entity of that name with a Gun (other entities may share the name).
+const Json* HeldRifle(const CityRun& run) {
+  for (const Json& e : run.dump["entities"])
+    if (e["name"] == "Rifle")
+      for (const Json& c : e["components"])
+        if (c["type"] == "Gun") return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(RifleCity, TheHeroTakesTheRifleFiresTenRoundsAtACrateAndTheCrateMoves) {
+  CityRun run("rifle");
+  run.SetScene(Scene());
+  run.SetScript(Script());
+  ASSERT_TRUE(run.Run(5.0, true)) << run.error;
+
+  const Json* rifle = HeldRifle(run);
+  ASSERT_NE(rifle, nullptr);
+  EXPECT_TRUE((*rifle)["activeSelf"].get<bool>()) << "the rifle is drawn";
+  const Json& gun = CityRun::Fields(*rifle, "Gun");
+  EXPECT_EQ(gun["bulletsInCurrentMag"], 20);
+  EXPECT_EQ(gun["totalBullets"], 90);
+
+  const Json* hero = run.Entity("Hero");
+  ASSERT_NE(hero, nullptr);
+  EXPECT_TRUE((*hero)["animator"]["parameters"]["isHoldingWeapon"].get<bool>());
+  const Json* label = run.Entity("WeaponNameText");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(CityRun::Fields(*label, "Text")["text"], "Rifle  20/90");
+
+  const Json* crate = run.Entity("Crate");
+  ASSERT_NE(crate, nullptr);
+  const Json& pos = (*crate)["position"];
+  EXPECT_GT(pos[2].get<float>(), kCrateZ + 0.2f) << "pushed away from the hero: " << pos;
+  EXPECT_NEAR(pos[0].get<float>(), 52.0f, 0.5f) << pos;
+}
+
+}  // namespace game::test
