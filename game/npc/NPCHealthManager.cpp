@@ -134,6 +134,8 @@ void NPCHealthManager::DisableRagdoll(bool active) {
   Animator* anim = animator.get();
   for (Rigidbody* body : r->entity().GetComponentsInChildren<Rigidbody>(true)) {
     body->isKinematic = !active;
+    // Living bones need no simulation at all (see Ragdoll); a body switched off is switched on.
+    body->SetEnabled(active || body->enabled());
     // The bones fall on with the speed the animation gave them.
     if (active && anim)
       if (auto* bone = body->GetComponent<HumanBone>()) body->SetVelocity(anim->GetBoneVelocity(bone->bone));

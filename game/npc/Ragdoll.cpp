@@ -76,6 +76,9 @@ void Ragdoll::Build() {
       body->drag = drag;
       body->angularDrag = angularDrag;
       body->isKinematic = true;
+      // Out of the simulation until the death: a kinematic body would still be carried along
+      // by every animated frame.
+      body->SetEnabled(false);
       auto* capsule = e.AddComponent<CapsuleCollider>();
       capsule->direction = 1;
       capsule->center = {0, b.centreY * scale, 0};

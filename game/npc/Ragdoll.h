@@ -2,7 +2,8 @@
 // Builds the ragdoll of a humanoid character on the bone entities its animator made or found:
 // a rigid body, a capsule collider and (except on the hips) a character joint to the parent
 // body, on the eleven main bones (hips, chest, head, upper and lower arms and legs). They start
-// as the living body needs them: bodies kinematic (carried by the animation), colliders off.
+// as the living body needs them: bodies kinematic and switched off (the animation carries the
+// bones; nothing is simulated for them), colliders off.
 // NPCHealthManager.DisableRagdoll(true) makes them physical when the character dies.
 //
 // Bones that already carry a rigid body (a template that authors its own, a copy of a live
