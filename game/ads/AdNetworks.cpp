@@ -1,6 +1,7 @@
 #include "game/ads/AdNetworks.h"
 
 #include <array>
+#include <vector>
 
 #include "game/ads/LocalAdNetwork.h"
 
@@ -10,6 +11,11 @@ namespace {
 std::array<std::unique_ptr<AdNetwork>, kAdNetworkCount>& Slots() {
   static std::array<std::unique_ptr<AdNetwork>, kAdNetworkCount> slots;
   return slots;
+}
+
+std::vector<std::unique_ptr<AdObject>>& Kept() {
+  static std::vector<std::unique_ptr<AdObject>> kept;
+  return kept;
 }
 
 }  // namespace
@@ -36,12 +42,20 @@ void AdNetworks::Install(AdNetworkId id, std::unique_ptr<AdNetwork> network) {
 }
 
 void AdNetworks::Reset() {
+  Kept().clear();
   for (auto& s : Slots()) s.reset();
 }
+
+void AdNetworks::KeepUntilShown(std::unique_ptr<AdObject> ad) {
+  if (ad && ad->IsShowing()) Kept().push_back(std::move(ad));
+}
+
+int AdNetworks::keptAds() { return static_cast<int>(Kept().size()); }
 
 void AdNetworks::Tick(float realSeconds) {
   for (auto& s : Slots())
     if (auto* local = dynamic_cast<LocalAdNetwork*>(s.get())) local->Tick(realSeconds);
+  std::erase_if(Kept(), [](const std::unique_ptr<AdObject>& ad) { return !ad->IsShowing(); });
 }
 
 }  // namespace game

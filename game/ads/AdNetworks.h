@@ -26,6 +26,10 @@ class AdNetworks {
   static void Reset();
   /// Configuration name of a network: "first", "second", "mediation", "video", "altStore".
   static const char* Name(AdNetworkId id);
+  /// Keeps an ad that is on screen until its show has ended (its owner is gone).
+  static void KeepUntilShown(std::unique_ptr<AdObject> ad);
+  /// Ads kept that way and not yet ended.
+  static int keptAds();
   /// Advances the local networks by `realSeconds` (loads, shows) and delivers their callbacks.
   /// The frame loop calls it once per frame.
   static void Tick(float realSeconds);

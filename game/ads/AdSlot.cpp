@@ -1,6 +1,14 @@
 #include "game/ads/AdSlot.h"
 
+#include "game/ads/AdNetworks.h"
+
 namespace game {
+
+AdSlot::~AdSlot() {
+  Collect();
+  if (current_ && current_->IsShowing()) AdNetworks::KeepUntilShown(std::move(current_));
+  if (shown_) AdNetworks::KeepUntilShown(std::move(shown_));
+}
 
 void AdSlot::Collect() {
   if (shown_ && !shown_->IsShowing()) shown_.reset();

@@ -14,6 +14,13 @@ namespace game {
 
 class AdSlot {
  public:
+  AdSlot() = default;
+  AdSlot(const AdSlot&) = delete;
+  AdSlot& operator=(const AdSlot&) = delete;
+  /// An ad still on screen outlives its slot (its owner went with a scene): it is kept until its
+  /// show has ended.
+  ~AdSlot();
+
   /// Makes sure the slot holds an ad object that is loading or loaded. False when `network` is
   /// absent or has no unit for the format (nothing is held then).
   bool Load(AdNetwork* network, AdFormat format, AdListener listener, std::string_view placement = {},

@@ -254,6 +254,21 @@ TEST_F(AdDispatchTest, RepeatedRequestsNeitherPileUpAdObjectsNorDisposeTheAdOnSc
   EXPECT_TRUE(Log::Contains("InterstitialAdTest was destroyed!"));
 }
 
+TEST_F(AdDispatchTest, AnAdOnScreenOutlivesTheSceneWhoseWrapperShowedItAndIsDisposedWhenItEnds) {
+  Build({"second.interstitial"});
+  AddsCalling::Show_Ads();  // the first network has nothing: the second network's ad shows
+  ASSERT_GE(journal->Find("second.interstitial.show POP=1 Show_Ads=1"), 0);
+  const int live = journal->live;
+  world_->world.Destroy(&second->entity());
+  world_->Step();  // the scene's wrappers are gone
+  EXPECT_EQ(journal->disposedWhileShowing, 0);
+  EXPECT_EQ(AdNetworks::keptAds(), 1);
+  game::test::Deliver(*journal);  // the ad is closed
+  AdNetworks::Tick(0);
+  EXPECT_EQ(AdNetworks::keptAds(), 0);
+  EXPECT_LT(journal->live, live);
+}
+
 TEST_F(AdDispatchTest, ASceneWithoutCompleteHouseAdPanelsSkipsTheHouseAdAndCarriesOn) {
   struct Layout { const char* name; int bigChildren; bool grandchild; };
   for (const Layout& l : {Layout{"no Big", -1, false}, Layout{"Big with one child", 1, false},
