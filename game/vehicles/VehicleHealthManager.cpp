@@ -1,6 +1,7 @@
 #include "game/vehicles/VehicleHealthManager.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/npc/WantedLevelManager.h"
@@ -38,6 +39,8 @@ void VehicleHealthManager::Start() {
 }
 
 void VehicleHealthManager::Update() {
+  // Burning costs health per frame of game time; a paused game (time scale 0) burns nothing.
+  if (Time::deltaTime() <= 0) return;
   if (burning()) {
     GetDamage(kBurnDamagePerFrame, nullptr);
     if (Entity* fire = fireEffect.get()) fire->SetActive(true);

@@ -95,6 +95,12 @@ TEST_F(HeliTest, RotorsSpinUpByAFixedStepAndItLiftsOffOnlyOnceTheyPassTheThresho
   }
   ASSERT_TRUE(h.move->flying());
   EXPECT_GT(h.rotorSpeed(), 5.0f);
+  // A paused game holds the rotor speed.
+  const float before = h.rotorSpeed();
+  Time::SetTimeScale(0);
+  f.Step(20);
+  Time::SetTimeScale(1);
+  EXPECT_FLOAT_EQ(h.rotorSpeed(), before);
   EXPECT_LE(frame, 26);  // 26 × 0.2 = 5.2 is the first step strictly above 5
   EXPECT_GE(frame, 25);
   EXPECT_FALSE(h.body->useGravity);

@@ -83,6 +83,11 @@ TEST_F(VehicleHealthTest, ACarLeftAtAQuarterBurnsAtOnceThenExplodesOnItsOwnAfter
   EXPECT_FALSE(fire->activeSelf());
   t.health->GetDamage(76, nullptr);  // 24 % left
   EXPECT_TRUE(fire->activeSelf());
+  // Paused, it does not burn down.
+  Time::SetTimeScale(0);
+  f.Step(60);
+  Time::SetTimeScale(1);
+  EXPECT_FLOAT_EQ(t.health->GetCurrentHealth(), 24);
   // 24 health at 0.1 per frame: 240 frames (8 s at 30 frames per second).
   f.Step(235);
   EXPECT_TRUE(t.health->alive());
