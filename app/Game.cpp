@@ -5,6 +5,7 @@
 
 #include "InputRecorder.h"
 #include "InputReplay.h"
+#include "StatsLog.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
@@ -47,6 +48,7 @@ int Game::Run() {
     return 2;
   }
   bool ok = true;
+  if (stats_) stats_->Sample();
   if (!options_.dump.empty() || recorder_ || replay_) {
     Json dump = Dump();
     const std::string hash = StateHash(dump);
@@ -136,6 +138,14 @@ bool Game::Boot() {
   }
 
   if (!StartRecordOrReplay()) return false;
+  if (!options_.stats.empty()) {
+    stats_ = std::make_unique<StatsLog>();
+    std::string why;
+    if (!stats_->Open(options_.stats, why)) {
+      Log::Error(why);
+      return false;
+    }
+  }
 
   SceneManager& scenes = world_->scenes();
   if (scenes.buildList().empty()) {
@@ -219,6 +229,7 @@ void Game::RunHeadless() {
   while (!Finished() && !(limit > 0 && Time::unscaledTime() + 1e-6 >= limit)) {
     world_->Frame(NextDelta(options_.frameTime));
     Application::ReapChildren();
+    if (stats_) stats_->AfterFrame();
   }
 }
 
@@ -249,6 +260,7 @@ bool Game::RunWindowed() {
     if (options_.fixedFrameTime) dt = options_.frameTime;
     world_->Frame(NextDelta(dt));
     Application::ReapChildren();
+    if (stats_) stats_->AfterFrame();
     const auto spent = Clock::now() - now;
     if (spent < budget) std::this_thread::sleep_for(budget - spent);
   }

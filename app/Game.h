@@ -17,6 +17,7 @@ namespace skyreach {
 
 class InputRecorder;
 class InputReplay;
+class StatsLog;
 
 class Game {
  public:
@@ -46,6 +47,7 @@ class Game {
   InputReplay* replay_ = nullptr;      // the world's, while --replay
   std::unique_ptr<engine::SettingsStore> store_;
   std::unique_ptr<engine::World> world_;
+  std::unique_ptr<StatsLog> stats_;
 };
 
 /// Registers every component type of the engine modules and the game with the scene loader.

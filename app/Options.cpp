@@ -26,6 +26,7 @@ const char* Usage() {
          "  --screenshot FILE   write a PNG of the last frame\n"
          "  --record FILE       write the session's input log (every input event, per frame, and the seed)\n"
          "  --replay FILE       play an input log back (its seed, scene and frame times); prints the state hash\n"
+         "  --stats FILE        write entity count, non-finite transforms and memory per minute of game time\n"
          "  --network online|offline   override the network reachability check\n"
          "  --content DIR       content folder\n"
          "  --controls simple|touch   keyboard/mouse/gamepad or on-screen touch controls\n"
@@ -55,6 +56,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     else if (a == "--screenshot") { if (!value(o.screenshot)) return std::nullopt; }
     else if (a == "--record") { if (!value(o.record)) return std::nullopt; }
     else if (a == "--replay") { if (!value(o.replay)) return std::nullopt; }
+    else if (a == "--stats") { if (!value(o.stats)) return std::nullopt; }
     else if (a == "--content") { if (!value(o.content)) return std::nullopt; }
     else if (a == "--windowed") o.windowed = true;
     else if (a == "--controls") {

@@ -19,6 +19,7 @@ struct Options {
   std::string screenshot;          // write a PNG of the last frame here
   std::string record;              // write the session's input log here (docs/scripting.md)
   std::string replay;              // play this input log back (docs/scripting.md)
+  std::string stats;               // write a line of run statistics per minute of game time here
   std::string network;             // "online" / "offline": override the reachability check
   std::string content;             // content folder (default: the one the build knows)
   std::string controls;            // "simple" (keyboard, mouse, gamepad) or "touch" (on-screen); empty: the scene's

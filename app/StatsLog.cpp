@@ -1,0 +1,68 @@
+#include "StatsLog.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "engine/core/Entity.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+
+namespace skyreach {
+
+namespace {
+
+/// Resident set size in kB (0 when /proc is not there).
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+bool Finite(const engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+StatsLog::~StatsLog() {
+  if (file_) std::fclose(file_);
+}
+
+bool StatsLog::Open(const std::string& path, std::string& error) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) error = "--stats: cannot write " + path + ": " + std::strerror(errno);
+  return file_ != nullptr;
+}
+
+void StatsLog::AfterFrame() {
+  if (!file_ || engine::Time::unscaledTime() + 1e-6 < next_) return;
+  next_ += kInterval;
+  Sample();
+}
+
+void StatsLog::Sample() {
+  if (!file_ || engine::Time::frameCount() == lastFrame_) return;  // the end on a minute: sampled already
+  lastFrame_ = engine::Time::frameCount();
+  engine::World& world = engine::World::Current();
+  size_t entities = 0, nonFinite = 0;
+  for (engine::Entity* e : world.AllEntities()) {
+    ++entities;
+    const engine::Transform& t = e->transform();
+    if (!Finite(t.position()) || !Finite(t.eulerAngles())) ++nonFinite;
+  }
+  const engine::Json line = {{"t", engine::Time::unscaledTime()},
+                             {"frame", engine::Time::frameCount()},
+                             {"scene", world.activeScene().name()},
+                             {"entities", entities},
+                             {"nonFinite", nonFinite},
+                             {"rssKB", ResidentKb()}};
+  const std::string text = line.dump() + '\n';
+  std::fwrite(text.data(), 1, text.size(), file_);
+  std::fflush(file_);
+}
+
+}  // namespace skyreach

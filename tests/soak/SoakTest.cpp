@@ -1,0 +1,108 @@
+// The soak: the real program runs the city headless for a long stretch of game time with the
+// soak bot at the controls, and must end without a crash or a sanitizer report, with every
+// transform finite, and with the entity count and the memory level, not climbing.
+//
+// CI runs 10 minutes of game time in the release build (the sanitizer pass skips it). The
+// nightly script (tests/soak/nightly.sh) runs 2 hours under the sanitizers:
+// SKYREACH_SOAK_SECONDS sets the game time, SKYREACH_SOAK_SEED the bot's seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SoakBot.h"
+#include "support/ProgramRun.h"
+
+namespace {
+
+using skyreach::test::Json;
+using skyreach::test::ProgramResult;
+using skyreach::test::ReadFile;
+using skyreach::test::RunProgram;
+using skyreach::test::ScratchDir;
+using skyreach::test::SoakBot;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+double EnvNumber(const char* name, double fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::atof(v) : fallback;
+}
+
+struct Sample {
+  double t = 0;
+  long entities = 0;
+  long nonFinite = 0;
+  long rssKB = 0;
+};
+
+std::vector<Sample> ReadStats(const std::string& text) {
+  std::vector<Sample> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const Json j = Json::parse(line, nullptr, false);
+    if (!j.is_object()) continue;
+    out.push_back({j.value("t", 0.0), j.value("entities", 0L), j.value("nonFinite", 0L), j.value("rssKB", 0L)});
+  }
+  return out;
+}
+
+TEST(Soak, TheBotPlaysTheCityWithoutCrashSanitizerReportNonFiniteTransformOrGrowth) {
+  const double seconds = EnvNumber("SKYREACH_SOAK_SECONDS", 600);
+  const auto seed = static_cast<uint32_t>(EnvNumber("SKYREACH_SOAK_SEED", 1));
+  if (kSanitized && !std::getenv("SKYREACH_SOAK_SECONDS"))
+    GTEST_SKIP() << "the CI soak runs in the release build; tests/soak/nightly.sh runs it under the sanitizers";
+
+  ScratchDir dir("soak");
+  const auto script = dir.Write("bot.json", SoakBot::Script(seed, seconds).dump());
+  const auto stats = dir.path() / "stats.jsonl";
+  const ProgramResult r = RunProgram(dir.path(), {"--headless", "--scene", "City", "--seconds", std::to_string(seconds), "--seed",
+                                                  std::to_string(seed), "--script", script.string(), "--stats", stats.string(),
+                                                  "--prefs", (dir.path() / "soak.db").string()});
+  ASSERT_EQ(r.signal, 0) << "killed by signal " << r.signal << "\n" << r.err.substr(0, 4000);
+  ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 4000);
+  for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
+    EXPECT_EQ(r.err.find(report), std::string::npos) << r.err.substr(r.err.find(report), 4000);
+  EXPECT_TRUE(r.NonFiniteTransforms().empty()) << "first: " << r.NonFiniteTransforms().front();
+  EXPECT_EQ(r.dump["activeScene"]["name"], "City");
+
+  const std::vector<Sample> samples = ReadStats(ReadFile(stats));
+  ASSERT_GE(samples.size(), 3u) << "a sample per minute and one at the end";
+  for (const Sample& s : samples) EXPECT_EQ(s.nonFinite, 0) << "at " << s.t << " s";
+  // Bounded: the first minutes fill the city (traffic, pedestrians, effects); after that the
+  // counts may move but not climb. Compared with the largest of the first quarter of the run.
+  const size_t quarter = std::max<size_t>(1, samples.size() / 4);
+  long settledEntities = 0, settledRss = 0, peakEntities = 0, peakRss = 0;
+  for (size_t i = 0; i < quarter; ++i) {
+    settledEntities = std::max(settledEntities, samples[i].entities);
+    settledRss = std::max(settledRss, samples[i].rssKB);
+  }
+  for (const Sample& s : samples) {
+    peakEntities = std::max(peakEntities, s.entities);
+    peakRss = std::max(peakRss, s.rssKB);
+  }
+  EXPECT_LE(samples.back().entities, settledEntities + settledEntities / 10 + 100)
+      << "entities: " << settledEntities << " settled, " << samples.back().entities << " at the end";
+  // The sanitizers hold freed memory in quarantine (256 MB at most) before reusing it.
+  const long rssSlack = kSanitized ? 320 * 1024 : 64 * 1024;
+  EXPECT_LE(samples.back().rssKB, settledRss + settledRss / 5 + rssSlack)
+      << "resident memory: " << settledRss << " kB settled, " << samples.back().rssKB << " kB at the end";
+  RecordProperty("game_seconds", static_cast<int>(seconds));
+  RecordProperty("entities_settled", static_cast<int>(settledEntities));
+  RecordProperty("entities_peak", static_cast<int>(peakEntities));
+  RecordProperty("rss_kb_settled", static_cast<int>(settledRss));
+  RecordProperty("rss_kb_peak", static_cast<int>(peakRss));
+  std::printf("soak: %.0f s of game time, seed %u: entities %ld settled, %ld peak, %ld at the end; RSS %ld MB settled, %ld MB peak, "
+              "%ld MB at the end; %zu samples\n",
+              seconds, seed, settledEntities, peakEntities, samples.back().entities, settledRss / 1024, peakRss / 1024,
+              samples.back().rssKB / 1024, samples.size());
+}
+
+}  // namespace
