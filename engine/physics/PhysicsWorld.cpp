@@ -336,7 +336,8 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
 }
 
 void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
-  auto key = std::minmax(a.instanceId(), b.instanceId());
+  // By value: std::minmax of two temporaries returns references to them.
+  const std::pair<uint32_t, uint32_t> key = std::minmax(a.instanceId(), b.instanceId());
   if (ignore) impl_->ignoredPairs.insert({key.first, key.second});
   else impl_->ignoredPairs.erase({key.first, key.second});
   // Refresh the pair in the broadphase.
@@ -350,7 +351,8 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
 
 bool PhysicsWorld::CollisionIgnored(const Collider& a, const Collider& b) const {
   if (impl_->ignoredPairs.empty()) return false;
-  auto key = std::minmax(a.instanceId(), b.instanceId());
+  // By value: std::minmax of two temporaries returns references to them.
+  const std::pair<uint32_t, uint32_t> key = std::minmax(a.instanceId(), b.instanceId());
   return impl_->ignoredPairs.count({key.first, key.second}) != 0;
 }
 

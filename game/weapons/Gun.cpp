@@ -187,7 +187,10 @@ void Gun::IgnoreCarrier(Entity& projectile) {
   // not hit the character that fired it.
   Animator* a = animator.get();
   if (a == nullptr) return;
-  const auto own = a->entity().GetComponentsInChildren<Collider>();
+  // Only the carrier's solid colliders in use (a living pedestrian's ragdoll colliders are off).
+  std::vector<Collider*> own;
+  for (Collider* c : a->entity().GetComponentsInChildren<Collider>())
+    if (c->enabled() && !c->isTrigger) own.push_back(c);
   if (own.empty()) return;
   for (Collider* mine : projectile.GetComponentsInChildren<Collider>())
     for (Collider* carrier : own) Physics::IgnoreCollision(*mine, *carrier, true);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "WeaponTestScene.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/player/IDamageable.h"
 #include "game/weapons/Bullet.h"
@@ -94,4 +95,30 @@ TEST(Bullet, PushesOnlyDamageableBodiesBeyondTheImpactItself) {
   EXPECT_LT(plain->velocity().z, 0.2f);
   EXPECT_NEAR(damageable->velocity().z - plain->velocity().z, 50.0f / 50.0f, 0.15f);
   EXPECT_EQ(CountNamed(s.f.world, "HitImpact"), 2) << "each bullet shows its impact (no target effect)";
+}
+
+TEST(Bullet, ABulletFiredFromInsideItsCarriersCapsuleNeverHitsTheCarrier) {
+  RegisterType<CountingTarget>();
+  WeaponTestScene s;
+  TestGun g;
+  g.shootingMode = 1;
+  Entity* shooter = s.Spawn(WeaponTestScene::CharacterJson({g}, true, {1}));
+  // A capsule wide enough to hold the muzzle (0.3, 1.2, 0.8), on a kinematic body that can be hurt.
+  auto* capsule = shooter->AddComponent<CapsuleCollider>();
+  capsule->radius = 1.2f;
+  capsule->height = 3;
+  capsule->center = {0, 1.5f, 0};
+  shooter->AddComponent<Rigidbody>()->isKinematic = true;
+  auto* self = shooter->AddComponent<CountingTarget>();
+  s.f.Step(1);
+  WeaponTestScene::Draw(shooter, 1);
+  s.f.Step(15);
+  s.Press("Fire3");
+  s.f.Step(1);
+  s.Release("Fire3");
+  s.f.Step(3);
+  EXPECT_EQ(self->hits, 0);
+  auto bullets = s.f.world.FindObjectsOfType<Bullet>();
+  ASSERT_EQ(bullets.size(), 1u) << "still flying";
+  EXPECT_GT(bullets[0]->transform().position().z, 5.0f);
 }
