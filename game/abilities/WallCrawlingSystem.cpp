@@ -27,15 +27,23 @@ void WallCrawlingSystem::Reflect(TypeBuilder<WallCrawlingSystem>& t) {
       .field("newPosition", &WallCrawlingSystem::newPosition);
 }
 
-void WallCrawlingSystem::Awake() {
-  rb = GetComponent<Rigidbody>();
-  thirdPersonControls = GetComponent<ThirdPersonUserControl>();
-  thirdPersonCharacter = GetComponent<ThirdPersonCharacter>();
-  animator = GetComponent<Animator>();
-  gliding = GetComponent<GlidingSystem>();
-  capCollider = GetComponent<CapsuleCollider>();
-  if (capCollider) colliderOriginalOffset = capCollider->center;
-  FindPlayerCamera();
+void WallCrawlingSystem::Awake() { FindCompanions(); }
+
+// Again before the first frame: companions listed after this component on the entity (gliding
+// comes after it on the hero) do not exist yet when it is created.
+void WallCrawlingSystem::Start() { FindCompanions(); }
+
+void WallCrawlingSystem::FindCompanions() {
+  if (!rb) rb = GetComponent<Rigidbody>();
+  if (!thirdPersonControls) thirdPersonControls = GetComponent<ThirdPersonUserControl>();
+  if (!thirdPersonCharacter) thirdPersonCharacter = GetComponent<ThirdPersonCharacter>();
+  if (!animator) animator = GetComponent<Animator>();
+  if (!gliding) gliding = GetComponent<GlidingSystem>();
+  if (!capCollider) {
+    capCollider = GetComponent<CapsuleCollider>();
+    if (capCollider) colliderOriginalOffset = capCollider->center;
+  }
+  if (!playerCam) FindPlayerCamera();
 }
 
 void WallCrawlingSystem::FindPlayerCamera() {

@@ -54,10 +54,12 @@ class WallCrawlingSystem : public engine::Component {
 
  protected:
   void Awake() override;
+  void Start() override;
   void Update() override;
   void OnAnimatorMove() override;
 
  private:
+  void FindCompanions();
   void FindPlayerCamera();
   void SetCompanionsEnabled(bool enabled);
   /// Gravity, a dynamic body, motor, input and gliding on, capsule centre and camera offset back.

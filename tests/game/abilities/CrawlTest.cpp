@@ -276,6 +276,7 @@ TEST(WallCrawling, TheGrappleFiredFromTheWallSwingsTheHeroAwayWithoutTheWallHold
   for (int i = 0; i < 60 && !s.crawl->crawling(); ++i) s.f.Step();
   ASSERT_TRUE(s.crawl->crawling());
   s.f.Step(20);
+  EXPECT_FALSE(s.gliding->enabled());  // gliding is off on the wall
   s.Stick(0, 0);
   const float y = s.pos().y;
   s.Aim({0, y + 1, 1}, {0, y + 1, -20});  // looking back across the street
@@ -285,6 +286,7 @@ TEST(WallCrawling, TheGrappleFiredFromTheWallSwingsTheHeroAwayWithoutTheWallHold
   EXPECT_FALSE(s.crawl->crawling());
   EXPECT_FALSE(s.crawl->attached());
   EXPECT_TRUE(s.motor->enabled());
+  EXPECT_TRUE(s.gliding->enabled());
   EXPECT_TRUE(s.body->useGravity);
   s.StepUntilSwingDone();
   EXPECT_FALSE(s.crawl->crawling());  // "Default" target: no hand-over
