@@ -37,9 +37,12 @@ void GrappleSystem::Awake() {
   capCollider = GetComponent<CapsuleCollider>();
   thirdPersonControls = GetComponent<ThirdPersonUserControl>();
   originalRotation = transform().eulerAngles();
-  FindCamera();
   if (!ropeStartPoint && animator) ropeStartPoint = animator->GetBoneTransform(HumanBodyBones::RightIndexIntermediate);
 }
+
+// The camera is looked up before the first frame rather than at creation: the hero may be
+// created before the camera in its scene.
+void GrappleSystem::Start() { FindCamera(); }
 
 void GrappleSystem::OnDestroy() {
   // The marker belongs to this component; a scene unload takes it anyway.

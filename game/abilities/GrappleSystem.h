@@ -53,6 +53,7 @@ class GrappleSystem : public engine::Component {
 
  protected:
   void Awake() override;
+  void Start() override;
   void Update() override;
   void FixedUpdate() override;
   void OnDestroy() override;

@@ -42,8 +42,12 @@ void LaserAttack::Awake() {
   animator = GetComponent<Animator>();
   playerHealthManager = GetComponent<PlayerHealthManager>();
   otherInputs = GetComponent<OtherInputs>();
-  FindCamera();
+  if (animator) startPoint = animator->GetBoneTransform(HumanBodyBones::Head);
 }
+
+// The camera (and the "Laser End" under it) is looked up before the first frame rather than at
+// creation: the hero may be created before the camera in its scene.
+void LaserAttack::Start() { FindCamera(); }
 
 void LaserAttack::FindCamera() {
   if (!startPoint && animator) startPoint = animator->GetBoneTransform(HumanBodyBones::Head);

@@ -47,6 +47,7 @@ class LaserAttack : public engine::Component {
 
  protected:
   void Awake() override;
+  void Start() override;
   void Update() override;
   void LateUpdate() override;
   void OnDisable() override;
