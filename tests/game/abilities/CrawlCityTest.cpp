@@ -104,6 +104,7 @@ TEST_F(CrawlCity, TheHeroRunsIntoATowerCrawlsUpItsWallAndStandsOnItsRoof) {
     EXPECT_TRUE(Component(*hero, "WallCrawlingSystem")["fields"]["isCrawling"].get<bool>());
     EXPECT_FALSE(Component(*hero, "ThirdPersonCharacter")["enabled"].get<bool>());
     EXPECT_TRUE((*hero)["animator"]["parameters"]["isCrawling"].get<bool>());
+    EXPECT_EQ((*hero)["animator"]["layers"][0]["state"], "Crawl");
     EXPECT_NEAR(pos[2].get<float>(), tower.north() + 0.3f, 0.1f);
     EXPECT_GT(pos[1].get<float>(), podium.top() + climb / 4);
     EXPECT_LT(pos[1].get<float>(), tower.top() - climb / 4);
@@ -123,6 +124,7 @@ TEST_F(CrawlCity, TheHeroRunsIntoATowerCrawlsUpItsWallAndStandsOnItsRoof) {
   EXPECT_FALSE(crawl["wasCrawling"].get<bool>());
   EXPECT_FALSE((*hero)["animator"]["parameters"]["isCrawling"].get<bool>());
   EXPECT_TRUE((*hero)["animator"]["parameters"]["OnGround"].get<bool>());
+  EXPECT_EQ((*hero)["animator"]["layers"][0]["state"], "Grounded");
   EXPECT_TRUE(Component(*hero, "ThirdPersonCharacter")["enabled"].get<bool>());
   EXPECT_TRUE(Component(*hero, "ThirdPersonUserControl")["enabled"].get<bool>());
 }
