@@ -184,14 +184,17 @@ TEST(NPCHealth, APedestrianLeavesThePopulationOnceAndOnlyIfItWasCountedIn) {
   Entity* counted = st.s.Pedestrian({3, 0, 0}, 10, true);
   // Placed by hand, never counted: its death leaves the count alone.
   Entity* extra = st.s.Pedestrian({-3, 0, 0}, 10, false);
+  // Counted in and still alive when the despawn takes it: subtracted once too.
+  Ref<Entity> walker = st.s.Pedestrian({0, 0, 3}, 10, true);
   st.s.f.Step(2);
-  ASSERT_EQ(pop->currentHumans, 1);
+  ASSERT_EQ(pop->currentHumans, 2);
   counted->GetComponent<NPCHealthManager>()->GetDamage(10, nullptr);
-  EXPECT_EQ(pop->currentHumans, 0);
+  EXPECT_EQ(pop->currentHumans, 1);
   extra->GetComponent<NPCHealthManager>()->GetDamage(10, nullptr);
-  EXPECT_EQ(pop->currentHumans, 0);
+  EXPECT_EQ(pop->currentHumans, 1);
   st.hero->GetComponent<Rigidbody>()->SetPosition({0, 0, 400});
   st.s.f.Step(3);
+  EXPECT_FALSE(walker);
   EXPECT_EQ(pop->currentHumans, 0);
   EXPECT_EQ(st.wanted->killCount(), 2);
   // A count released more often than it was raised stays at zero.
