@@ -104,11 +104,14 @@ void DriveVehicle::ComponentsStatus(bool active) {
   SetEnabledIf(cc.myNavMeshObstacle.get(), active);
   SetEnabledIf(cc.myCollider.get(), active);
   if (Rigidbody* rb = cc.myRigidbody.get()) {
-    rb->isKinematic = !active;
     if (!active) {
       rb->SetVelocity(Vector3::zero);
       rb->SetAngularVelocity(Vector3::zero);
     }
+    rb->isKinematic = !active;
+    // The seated body also leaves the simulation: it only follows the seat, and a kinematic
+    // body kept under the vehicle's simulated body made other bodies lose their ground contacts.
+    SetEnabledIf(rb, active);
   }
   for (Ref<Component>* c : {&cc.myThirdPersonUserControl, &cc.otherInputs, &cc.glidingSystem, &cc.grapplingSystem,
                             &cc.wallCrawlingSystem, &cc.agent, &cc.ik, &cc.weaponManager, &cc.meleeCombat})
