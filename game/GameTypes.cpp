@@ -78,6 +78,12 @@ void RegisterGameTypes() {
   RegisterEntryTypes();
   RegisterHeliTypes();
   RegisterAdTypes();
+  RegisterPopulationTypes();
+  RegisterPursuitTypes();
+  RegisterPickupTypes();
+  RegisterEffectTypes();
+  RegisterBikeTypes();
+  RegisterVehicleHudTypes();
 }
 
 }  // namespace game

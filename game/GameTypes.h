@@ -13,4 +13,10 @@ void RegisterWantedTypes();  // game/npc/WantedTypes.cpp
 void RegisterEntryTypes();  // game/vehicles/EntryTypes.cpp
 void RegisterHeliTypes();  // game/vehicles/HeliTypes.cpp
 void RegisterAdTypes();  // game/ads/AdTypes.cpp
+void RegisterPopulationTypes();  // game/traffic/PopulationTypes.cpp
+void RegisterPursuitTypes();  // game/npc/PursuitTypes.cpp
+void RegisterPickupTypes();  // game/weapons/PickupTypes.cpp
+void RegisterEffectTypes();  // game/player/EffectTypes.cpp
+void RegisterBikeTypes();  // game/vehicles/BikeTypes.cpp
+void RegisterVehicleHudTypes();  // game/vehicles/VehicleHudTypes.cpp
 }  // namespace game
