@@ -85,9 +85,15 @@ struct ProgramResult {
   }
 };
 
+/// How to start the child besides its arguments.
+struct SpawnOptions {
+  const std::vector<std::string>* env = nullptr;  // "NAME=value" list replacing the environment (null: this one's)
+  fs::path cwd;                                    // working folder (empty: this one's)
+};
+
 /// Spawns `binary args...` with stderr to `errFile`, waits, and reads `dumpFile` when given.
 inline ProgramResult SpawnProgram(const std::string& binary, std::vector<std::string> args, const fs::path& errFile,
-                                  const fs::path& dumpFile = {}) {
+                                  const fs::path& dumpFile = {}, const SpawnOptions& options = {}) {
   ProgramResult r;
   if (!dumpFile.empty()) fs::remove(dumpFile);
   args.insert(args.begin(), binary);
@@ -97,8 +103,13 @@ inline ProgramResult SpawnProgram(const std::string& binary, std::vector<std::st
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+  std::vector<std::string> envCopy = options.env ? *options.env : std::vector<std::string>{};
+  std::vector<char*> envp;
+  for (auto& v : envCopy) envp.push_back(v.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), options.env ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     r.err = "cannot start " + binary;
