@@ -1,5 +1,6 @@
 #include "game/npc/NPCHealthManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/animation/HumanBone.h"
@@ -143,10 +144,19 @@ void NPCHealthManager::DisableRagdoll(bool active) {
   for (Collider* c : r->entity().GetComponentsInChildren<Collider>(true)) c->SetEnabled(active);
 }
 
+void NPCHealthManager::FixedUpdate() {
+  if (auto* body = GetComponent<Rigidbody>()) stepStartVelocity = body->velocity();
+}
+
 void NPCHealthManager::OnCollisionEnter(const Collision& collision) {
   if (!collision.entity || !collision.entity->CompareTag("Vehicle")) return;
   Rigidbody* other = collision.rigidbody;
-  if (!other || other->velocity().magnitude() <= kKillingVehicleSpeed) return;
+  if (!other) return;
+  // The vehicle's own speed as it arrived: after the step the impact has already slowed it. The
+  // contact's relative velocity is taken before the step, so adding this body's velocity from
+  // before the step gives the vehicle's (a pedestrian walking into a parked car stays unhurt).
+  const float arriving = (collision.relativeVelocity + stepStartVelocity).magnitude();
+  if (std::max(arriving, other->velocity().magnitude()) <= kKillingVehicleSpeed) return;
   GetDamage(maxHealth + 1, &other->transform());
   Die();
 }

@@ -155,7 +155,7 @@ TEST(NPCHealth, TheDeadBodyBecomesARagdollThatFallsAndIsRemovedFifteenSecondsLat
 }
 
 TEST(NPCHealth, OnlyAVehicleFasterThanTenMetresPerSecondKillsOnContact) {
-  for (float speed : {6.0f, 16.0f}) {
+  for (float speed : {6.0f, 10.0f, 10.01f, 16.0f}) {
     SCOPED_TRACE(speed);
     Street st;
     NPCHealthManager* h = st.Pedestrian({0, 0, 5}, 100);
