@@ -10,6 +10,8 @@
 #include "DriveTestScene.h"
 #include "engine/core/Log.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "game/vehicles/BikeComponents.h"
+#include "game/vehicles/HeliControls.h"
 
 using namespace engine;
 using namespace game;
@@ -257,6 +259,108 @@ TEST_F(DriveVehicleTest, ADriverWhoseCarIsDestroyedWhileGettingOutEndsOnFoot) {
   EXPECT_EQ(npcDrive->playerCarStatus, PlayerCarStatus::Idle);
   EXPECT_TRUE(npc->GetComponent<CapsuleCollider>()->enabled());
   EXPECT_FALSE(npc->GetComponent<Rigidbody>()->isKinematic);
+}
+
+}  // namespace
+
+namespace {
+
+// The helicopter goes through the car sequence with no AI driver or car dynamics; its engine runs
+// from the request until the pilot is out, and the HUD shows the helicopter panel.
+TEST(DriveVehicleHelicopter, TheHelicopterUsesTheCarSequenceAndRunsItsEngineWhileFlown) {
+  DriveTestScene s;
+  auto t = TemplateLibrary::Get().Find("Helicopter");
+  ASSERT_TRUE(t);
+  Entity* heli = World::Current().Instantiate(*t, {0, 0.05f, 0}, Quaternion::identity);
+  auto* parts = heli->GetComponent<CarComponents>();
+  auto* engine = heli->GetComponent<HeliControls>();
+  ASSERT_TRUE(parts && engine);
+  s.f.StepSeconds(0.5f);
+  const Vector3 h = parts->handleTrigger->position();
+  s.SpawnHero({h.x - 0.3f, h.y + 0.05f, h.z});
+  s.f.StepSeconds(0.5f);
+  s.Press();
+  EXPECT_TRUE(s.drive->inHelicopter());
+  EXPECT_TRUE(engine->engineEnabled) << "the engine starts with the request";
+  EXPECT_TRUE(s.ui->heliControls->activeSelf());
+  EXPECT_FALSE(s.ui->carControls->activeSelf());
+  EXPECT_FALSE(s.ui->playerControls->activeSelf());
+  ASSERT_TRUE(s.StepUntil([&] { return s.drive->seated(); }, 10));
+  s.StepUntil([&] { return s.StateTime() >= 1.0f; }, 2);
+  EXPECT_EQ(s.hero->transform().parent(), parts->sitPoint.get());
+  EXPECT_TRUE(s.vehicleCamera->enabled());
+  s.Press();
+  ASSERT_EQ(s.drive->playerCarStatus, PlayerCarStatus::OutCar);
+  EXPECT_TRUE(engine->engineEnabled) << "still running while the pilot climbs out";
+  ASSERT_TRUE(s.StepUntil([&] { return s.drive->playerCarStatus == PlayerCarStatus::CloseDoor; }, 3));
+  EXPECT_FALSE(engine->engineEnabled);
+  EXPECT_FALSE(s.drive->inHelicopter());
+  ASSERT_TRUE(s.StepUntil([&] { return !s.drive->inVehicle(); }, 3));
+  EXPECT_TRUE(s.ui->playerControls->activeSelf());
+}
+
+// The bike sequence on the sport bike (given the AI driver's status holder that bikes carry):
+// getting on sits after the clip, getting off ends past 0.8 of its clip; a rider thrown off by
+// the bike's check leaves whatever the status.
+TEST(DriveVehicleBike, TheBikeSequenceSitsAfterGettingOnAndEndsPastEightTenthsOfGettingOff) {
+  DriveTestScene s;
+  auto t = TemplateLibrary::Get().Find("Bike_Sport");
+  ASSERT_TRUE(t);
+  Entity* bike = World::Current().Instantiate(*t, {0, 0.05f, 0}, Quaternion::identity);
+  auto* ai = bike->GetComponent<AIVehicle>();
+  if (!ai) ai = bike->AddComponent<AIVehicle>();
+  ai->vehicleStatus = VehicleStatus::EmptyOff;
+  auto* parts = bike->GetComponent<BikeComponents>();
+  ASSERT_TRUE(parts);
+  s.f.StepSeconds(0.5f);
+  const Vector3 h = parts->handleTrigger->position();
+  s.SpawnHero({h.x - 0.3f, h.y + 0.05f, h.z});
+  s.f.StepSeconds(0.5f);
+  s.Press();
+  ASSERT_TRUE(s.drive->inVehicle());
+  EXPECT_TRUE(s.ui->carControls->activeSelf()) << "bikes use the car panel";
+  ASSERT_TRUE(s.StepUntil([&] { return s.drive->playerBikeStatus == PlayerBikeStatus::GettingOn; }, 3));
+  float last = 0;
+  s.StepUntil([&] {
+    if (s.drive->playerBikeStatus != PlayerBikeStatus::GettingOn) return true;
+    last = s.StateTime();
+    return false;
+  }, 3);
+  EXPECT_GE(last, 1.0f);
+  EXPECT_EQ(s.drive->playerBikeStatus, PlayerBikeStatus::Sit);
+  s.f.Step();
+  EXPECT_EQ(ai->vehicleStatus, VehicleStatus::Player);
+  EXPECT_FALSE(parts->driving);
+  s.StepUntil([&] { return s.StateTime() >= 1.0f && s.control->drivingTimerValue() == 0; }, 3);
+  s.Press();
+  ASSERT_EQ(s.drive->playerBikeStatus, PlayerBikeStatus::GettingOff);
+  EXPECT_EQ(ai->vehicleStatus, VehicleStatus::EmptyOn);
+  s.StepUntil([&] {
+    if (s.drive->playerBikeStatus != PlayerBikeStatus::GettingOff) return true;
+    last = s.StateTime();
+    return false;
+  }, 3);
+  EXPECT_GT(last, 0.8f);
+  EXPECT_LT(last, 0.8f + 0.1f) << "ends in the first frame past 0.8";
+  EXPECT_FALSE(s.drive->inVehicle());
+  EXPECT_EQ(s.hero->transform().parent(), nullptr);
+  EXPECT_TRUE(s.hero->GetComponent<CapsuleCollider>()->enabled());
+
+  // An NPC rider whose bike stops being driven by them is thrown off even while the status is
+  // not AI (a damaged bike).
+  auto ped = TemplateLibrary::Get().Find("Pedestrian_A");
+  Entity* rider = World::Current().Instantiate(*ped, parts->sitPoint->position(), Quaternion::identity);
+  auto* rd = rider->GetComponent<DriveVehicle>();
+  rd->agentType = AgentType::NPC;
+  rd->SeatOnBike(*parts);
+  s.f.Step();
+  ASSERT_EQ(parts->driver.get(), &rider->transform());
+  ai->vehicleStatus = VehicleStatus::EmptyOn;
+  parts->driving = false;
+  s.f.Step();
+  EXPECT_FALSE(parts->driver);
+  EXPECT_EQ(rider->transform().parent(), nullptr);
+  EXPECT_TRUE(rd->drive) << "asked to get off";
 }
 
 }  // namespace
