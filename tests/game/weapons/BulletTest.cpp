@@ -122,3 +122,33 @@ TEST(Bullet, ABulletFiredFromInsideItsCarriersCapsuleNeverHitsTheCarrier) {
   ASSERT_EQ(bullets.size(), 1u) << "still flying";
   EXPECT_GT(bullets[0]->transform().position().z, 5.0f);
 }
+
+TEST(Bullet, AnArmedPedestriansGunAimsAtTheHeroFiresOnItsOwnAndHitsHim) {
+  RegisterType<CountingTarget>();
+  WeaponTestScene s;
+  // The hero: tagged "Player", a damageable body 15 m away to the right of the shooter's facing.
+  Entity* hero = s.f.Create("Hero");
+  hero->tag = "Player";
+  hero->transform().SetPosition({15, 0, 0});
+  auto* capsule = hero->AddComponent<CapsuleCollider>();
+  capsule->radius = 0.3f;
+  capsule->height = 1.8f;
+  capsule->center = {0, 0.9f, 0};
+  hero->AddComponent<Rigidbody>()->isKinematic = true;
+  auto* health = hero->AddComponent<CountingTarget>();
+
+  TestGun g;
+  g.autoFire = true;
+  g.fireRate = 0.5f;
+  Json root = WeaponTestScene::CharacterJson({g}, true, {1});
+  root["children"][1]["children"][1]["components"][0]["fields"]["aimTowardsPlayer"] = true;
+  Entity* shooter = s.Spawn(root);
+  s.f.Step(1);
+  WeaponTestScene::Draw(shooter, 1);
+  s.f.Step(60);
+  EXPECT_GE(health->hits, 3) << "about one round every half second lands";
+  EXPECT_NEAR(shooter->transform().eulerAngles().y, 90.0f, 5.0f) << "the shooter turned to face the hero";
+  Gun* gun = WeaponTestScene::GunNamed(shooter, "Rifle");
+  EXPECT_NEAR(Vector3::Distance(gun->aimCorrector->position(), Vector3{15, 1.5f, 0}), 0.0f, 0.01f)
+      << "the aim point sits 1.5 m above the hero's feet";
+}
