@@ -26,10 +26,10 @@ class PlayerCamera;
 class WallCrawlingSystem : public engine::Component {
  public:
   // Settings.
-  float crawlSpeed = 3;                            // m/s along the hero's up axis while input is given
-  float wallDetectionRange = 1;                    // m, length of the attach ray (the wall ray is twice this)
-  engine::LayerMask wallLayer;                     // layers that count as crawlable walls; default none
-  engine::Vector3 crawlingCamOffset{0, 1.5f, 0};   // m, camera target offset while crawling
+  float crawlSpeed = 3;                           // m/s along the hero's up axis while input is given (default 3)
+  float wallDetectionRange = 1;                   // m, attach ray length; the wall ray is twice this (default 1)
+  engine::LayerMask wallLayer;                    // layers that count as crawlable walls (default none)
+  engine::Vector3 crawlingCamOffset{0, 1.5f, 0};  // m, follow camera's target offset while crawling (default 0, 1.5, 0)
 
   /// The input layer's per-frame hand-over: `_move` = (horizontal, 0, vertical), stored
   /// normalised (a zero vector stays zero); `_cancle` = the jump button went down this frame.
