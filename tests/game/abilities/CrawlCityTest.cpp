@@ -27,12 +27,12 @@ struct Box {
 std::optional<Box> FindBox(const Json& entities, const std::string& name) {
   for (const Json& e : entities) {
     if (e.value("name", "") == name) {
-      const Json& p = e["transform"]["position"];
-      const Json& s = e["transform"]["scale"];
+      const Json& p = e.at("transform").at("position");
+      const Json& s = e.at("transform").at("scale");
       return Box{p[0], p[1], p[2], s[0], s[1], s[2]};
     }
     if (e.contains("children"))
-      if (auto b = FindBox(e["children"], name)) return b;
+      if (auto b = FindBox(e.at("children"), name)) return b;
   }
   return std::nullopt;
 }
@@ -46,8 +46,8 @@ class CrawlCity : public ::testing::Test {
     const Json city = CityRun::ReadJson(std::filesystem::path(engine::ContentRoot()) / "generated" / "scenes" / "City.json");
     // A tower on a podium near the hero's start; the podium's roof reaches past the tower's
     // north face, so the hero can start on it.
-    auto t = FindBox(city["entities"], "Building.4_3.4.Tower");
-    auto p = FindBox(city["entities"], "Building.4_3.4");
+    auto t = FindBox(city.at("entities"), "Building.4_3.4.Tower");
+    auto p = FindBox(city.at("entities"), "Building.4_3.4");
     ASSERT_TRUE(t && p) << "the generated city no longer has Building.4_3.4 with a tower";
     tower = *t;
     podium = *p;
@@ -77,9 +77,11 @@ class CrawlCity : public ::testing::Test {
   static Json Script(double release) {
     return {{"events", {{{"t", 1.0}, {"axis", "Vertical"}, {"value", 1}}, {{"t", release}, {"axis", "Vertical"}, {"value", 0}}}}};
   }
+  // The component's record in the dump; an empty object when it is missing (then `at` throws and
+  // the test fails naming the missing key).
   static const Json& Component(const Json& entity, const std::string& type) {
-    for (const Json& c : entity["components"])
-      if (c["type"] == type) return c;
+    for (const Json& c : entity.at("components"))
+      if (c.at("type") == type) return c;
     static const Json none = Json::object();
     return none;
   }
@@ -100,11 +102,11 @@ TEST_F(CrawlCity, TheHeroRunsIntoATowerCrawlsUpItsWallAndStandsOnItsRoof) {
     ASSERT_TRUE(run.Run(3.0 + climb / kCrawlSpeed / 2, true)) << run.error;
     const Json* hero = run.Entity("Hero");
     ASSERT_NE(hero, nullptr);
-    const Json& pos = (*hero)["position"];
-    EXPECT_TRUE(Component(*hero, "WallCrawlingSystem")["fields"]["isCrawling"].get<bool>());
-    EXPECT_FALSE(Component(*hero, "ThirdPersonCharacter")["enabled"].get<bool>());
-    EXPECT_TRUE((*hero)["animator"]["parameters"]["isCrawling"].get<bool>());
-    EXPECT_EQ((*hero)["animator"]["layers"][0]["state"], "Crawl");
+    const Json& pos = hero->at("position");
+    EXPECT_TRUE(Component(*hero, "WallCrawlingSystem").at("fields").at("isCrawling").get<bool>());
+    EXPECT_FALSE(Component(*hero, "ThirdPersonCharacter").at("enabled").get<bool>());
+    EXPECT_TRUE(hero->at("animator").at("parameters").at("isCrawling").get<bool>());
+    EXPECT_EQ(hero->at("animator").at("layers").at(0).at("state"), "Crawl");
     EXPECT_NEAR(pos[2].get<float>(), tower.north() + 0.3f, 0.1f);
     EXPECT_GT(pos[1].get<float>(), podium.top() + climb / 4);
     EXPECT_LT(pos[1].get<float>(), tower.top() - climb / 4);
@@ -116,17 +118,17 @@ TEST_F(CrawlCity, TheHeroRunsIntoATowerCrawlsUpItsWallAndStandsOnItsRoof) {
   ASSERT_TRUE(run.Run(release + 2.0, true)) << run.error;
   const Json* hero = run.Entity("Hero");
   ASSERT_NE(hero, nullptr);
-  const Json& pos = (*hero)["position"];
+  const Json& pos = hero->at("position");
   EXPECT_NEAR(pos[1].get<float>(), tower.top(), 0.2f) << pos;
   EXPECT_TRUE(tower.Covers(pos[0], pos[2])) << pos;
-  const Json& crawl = Component(*hero, "WallCrawlingSystem")["fields"];
-  EXPECT_FALSE(crawl["isCrawling"].get<bool>());
-  EXPECT_FALSE(crawl["wasCrawling"].get<bool>());
-  EXPECT_FALSE((*hero)["animator"]["parameters"]["isCrawling"].get<bool>());
-  EXPECT_TRUE((*hero)["animator"]["parameters"]["OnGround"].get<bool>());
-  EXPECT_EQ((*hero)["animator"]["layers"][0]["state"], "Grounded");
-  EXPECT_TRUE(Component(*hero, "ThirdPersonCharacter")["enabled"].get<bool>());
-  EXPECT_TRUE(Component(*hero, "ThirdPersonUserControl")["enabled"].get<bool>());
+  const Json& crawl = Component(*hero, "WallCrawlingSystem").at("fields");
+  EXPECT_FALSE(crawl.at("isCrawling").get<bool>());
+  EXPECT_FALSE(crawl.at("wasCrawling").get<bool>());
+  EXPECT_FALSE(hero->at("animator").at("parameters").at("isCrawling").get<bool>());
+  EXPECT_TRUE(hero->at("animator").at("parameters").at("OnGround").get<bool>());
+  EXPECT_EQ(hero->at("animator").at("layers").at(0).at("state"), "Grounded");
+  EXPECT_TRUE(Component(*hero, "ThirdPersonCharacter").at("enabled").get<bool>());
+  EXPECT_TRUE(Component(*hero, "ThirdPersonUserControl").at("enabled").get<bool>());
 }
 
 }  // namespace
