@@ -106,6 +106,8 @@ TEST(DriveCity, TheHeroTakesATrafficCarDrivesItGetsOutAndThreeKillsBringTheCops)
   EXPECT_EQ(CityRun::Fields(*driver, "DriveVehicle")["gettingOnCar"], false);
   EXPECT_LT((*driver)["position"][1].get<double>(), 0.4) << "standing on the road";
   EXPECT_LT(Distance((*driver)["position"], (*car)["position"]), 12.0);
+  // Turned on the hero: Insane, or its chase (RunTowards) while out of reach; never Normal.
+  EXPECT_NE(CityRun::Fields(*driver, "AIBehaviour")["agentCurrentState"], 0);
   const double tripAtEntry = CityRun::Fields(*car, "TripRecorder")["distance"].get<double>();
 
   // 34 s: out again after more than 200 m, three kills made 8 s ago.
@@ -146,6 +148,8 @@ TEST(DriveCity, TheHeroTakesATrafficCarDrivesItGetsOutAndThreeKillsBringTheCops)
     if (e["name"] == "Cop" && e["parent"].is_null()) {
       ++cops;
       EXPECT_LT(Distance(e["position"], (*hero)["position"]), 15.0);
+      EXPECT_NE(CityRun::Fields(e, "AIBehaviour")["agentCurrentState"], 0) << "spawned attacking";
+      EXPECT_EQ(CityRun::Fields(e, "DestroyGameObject")["counted"], true) << "holds its place in the cop count";
     }
     if (e["name"] == "Car_Cop") {
       ++copCars;

@@ -249,6 +249,12 @@ TEST_F(DriveVehicleTest, ADriverWhoseCarIsDestroyedWhileGettingOutEndsOnFoot) {
   Entity* npc = &tc->driver->entity();
   auto* npcDrive = npc->GetComponent<DriveVehicle>();
   s.f.StepSeconds(1.1f);
+  // A damaged car (no longer driven, but no longer under its AI either) keeps its driver seated.
+  tc->driving = false;
+  traffic.ai->vehicleStatus = VehicleStatus::EmptyOn;
+  s.f.Step();
+  ASSERT_TRUE(tc->driver);
+  EXPECT_EQ(npc->transform().parent(), tc->sitPoint.get());
   DriveVehicle::EjectDriver(*tc->driver);  // as the car's driver check does
   tc->driver.Reset();
   s.f.Step(3);
