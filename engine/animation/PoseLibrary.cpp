@@ -116,9 +116,11 @@ struct Poser {
   void Crawl(float ph, float amount) {
     Stand();
     const float s = Wave(ph) * amount;
-    Hips(Pitch(90));
-    Drop(0.8f);
-    Head(-70);
+    // Upright against the wall the body faces: the wall pose keeps the trunk vertical (the
+    // character's forward points into the wall), arms reaching up, knees out.
+    Drop(0.9f);
+    Torso(10);
+    Head(-20);
     Arm(kL, 150 + 25 * s, 35, 60 - 20 * s);
     Arm(kR, 150 - 25 * s, 35, 60 + 20 * s);
     Leg(kL, 30 - 25 * s, 70, 35);
