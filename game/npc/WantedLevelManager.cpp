@@ -195,16 +195,16 @@ const WantedLevelData* WantedLevelManager::CurrentRow() const {
 }
 
 Routine WantedLevelManager::Generate() {
+  // Counted by hand rather than by a guard object in the frame: a routine stopped with its
+  // component must not write into it.
   ++routines_;
-  struct Count {
-    int& n;
-    ~Count() { --n; }
-  } count{routines_};
-
   if (currentNumberOfCopNpcsInScene < maxCopNpcsInScene) {
     while (true) {
       const WantedLevelData* row = CurrentRow();
-      if (!row) co_return;  // the level fell to 0: the routine ends without restarting
+      if (!row) {  // the level fell to 0: the routine ends without restarting
+        --routines_;
+        co_return;
+      }
       if (currentNumberOfCopNpcsInScene >= row->numberOfCopNpcs) break;
       if (!GenerateNPC()) break;  // no cop template: nothing can be spawned, leave the loop
       co_await WaitForSeconds{copGenerationWaitTime};
@@ -213,13 +213,17 @@ Routine WantedLevelManager::Generate() {
   if (currentNumberOfCopVehiclesInScene < maxCopVehiclesInScene) {
     while (true) {
       const WantedLevelData* row = CurrentRow();
-      if (!row) co_return;
+      if (!row) {
+        --routines_;
+        co_return;
+      }
       if (currentNumberOfCopVehiclesInScene >= row->numberOfCopVehicles) break;
       if (!GenerateVehicle()) break;
       co_await WaitForSeconds{copGenerationWaitTime};
     }
   }
   co_await WaitForSeconds{kPassWait};
+  --routines_;
   StartRoutine(Generate());
 }
 
