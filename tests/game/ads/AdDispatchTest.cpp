@@ -334,4 +334,39 @@ TEST_F(AdDispatchTest, AFailingRewardedVideoAtAMissionEndStillClearsThePendingAd
   EXPECT_EQ(AddsCalling::rewardedRequests(), before + 2);
 }
 
+TEST_F(AdDispatchTest, TheTopBannerSlotPlacesTheBannerOfTheConfiguredNetwork) {
+  struct Case { int heron, puffin; std::string expected; };
+  for (const Case& c : {Case{0, 1, "altStore.banner.show"}, Case{1, 0, "mediation.banner.show"},
+                        Case{1, 1, "altStore.banner.show"}, Case{0, 0, "house.banner"}}) {
+    SCOPED_TRACE(c.expected);
+    Build({});
+    AddsCalling::SetFlag("Heron", c.heron);
+    AddsCalling::SetFlag("Puffin", c.puffin);
+    AddsCalling::Top_Banner();
+    std::vector<std::string> placed;
+    for (const std::string& call : journal->calls)
+      if (call.find("banner.show") != std::string::npos || call == "house.banner")
+        placed.push_back(call.substr(0, call.find(" POP")));
+    EXPECT_EQ(placed, std::vector<std::string>{c.expected});
+    EXPECT_EQ(AddsCalling::Flag("PAK"), 1);
+  }
+}
+
+TEST_F(AdDispatchTest, StoreAndMoreGamesLinksGoOnlyThroughTheSafeOpenerWithTheAppIdEncoded) {
+  AddIds::LoadJson(nlohmann::json::parse(R"({ "appId": "org.sky reach&x",
+      "links": { "store": "https://main.example/app?id=", "altStore": "https://alt.example/app/",
+                 "moreGames": "file:///etc/passwd" } })"), "test");
+  Application::SetHeadless(true);
+  Build({});
+  AddsCalling::Show_Rating();
+  EXPECT_TRUE(Log::Contains("open link \"https://main.example/app?id=org.sky%20reach%26x\": headless run"));
+  Log::Clear();
+  AddsCalling::More_Games();
+  EXPECT_TRUE(Log::Contains("refused")) << "only http(s) and the configured store schemes open";
+  EXPECT_TRUE(Log::Contains("add exception"));
+  AddsCalling::SetFlag("TundraAds", 1);
+  AddsCalling::More_Games();  // the alternative store's page instead
+  EXPECT_TRUE(Log::Contains("open link \"https://alt.example/app/org.sky%20reach%26x\""));
+}
+
 }  // namespace
