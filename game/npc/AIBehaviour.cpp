@@ -35,7 +35,7 @@ void AIBehaviour::Awake() {
 
 void AIBehaviour::Roll() {
   if (!weaponManager) weaponManager = GetComponent<WeaponManager>();
-  bool armedRoll = false;
+  armedRoll = false;
   if (Random::Range(0, 9) < aggressionProbability) {
     agentBehaviour = AgentBehaviour::Aggressive;
     armedRoll = Random::Range(0, 9) < armedProbability;
@@ -52,8 +52,7 @@ void AIBehaviour::Start() {
   if (!destroyScript) destroyScript = GetComponent<DestroyGameObject>();
   if (!weaponManager) {
     weaponManager = GetComponent<WeaponManager>();
-    if (WeaponManager* w = weaponManager.get(); w && agentBehaviour == AgentBehaviour::Normal)
-      w->setectRandomWeaponOnStart = false;
+    if (WeaponManager* w = weaponManager.get()) w->setectRandomWeaponOnStart = armedRoll;
   }
 }
 

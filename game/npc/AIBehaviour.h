@@ -58,6 +58,7 @@ class AIBehaviour : public engine::Component {
   engine::Ref<MeleeCombatSystem> meleeCombat;
   engine::Ref<WeaponManager> weaponManager;
   engine::Ref<DestroyGameObject> destroyScript;  // fetched for the population, not used here
+  bool armedRoll = false;  // the creation roll's armed result, for a weapon manager found later
 };
 
 }  // namespace game
