@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -33,6 +34,8 @@ StatsLog::~StatsLog() {
 }
 
 bool StatsLog::Open(const std::string& path, std::string& error) {
+  if (const char* v = std::getenv("SKYREACH_STATS_INTERVAL"); v && std::atof(v) > 0) interval_ = std::atof(v);
+  next_ = interval_;
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) error = "--stats: cannot write " + path + ": " + std::strerror(errno);
   return file_ != nullptr;
@@ -40,7 +43,7 @@ bool StatsLog::Open(const std::string& path, std::string& error) {
 
 void StatsLog::AfterFrame() {
   if (!file_ || engine::Time::unscaledTime() + 1e-6 < next_) return;
-  next_ += kInterval;
+  next_ += interval_;
   Sample();
 }
 
@@ -54,12 +57,17 @@ void StatsLog::Sample() {
     const engine::Transform& t = e->transform();
     if (!Finite(t.position()) || !Finite(t.eulerAngles())) ++nonFinite;
   }
-  const engine::Json line = {{"t", engine::Time::unscaledTime()},
-                             {"frame", engine::Time::frameCount()},
-                             {"scene", world.activeScene().name()},
-                             {"entities", entities},
-                             {"nonFinite", nonFinite},
-                             {"rssKB", ResidentKb()}};
+  engine::Json line = {{"t", engine::Time::unscaledTime()},
+                       {"frame", engine::Time::frameCount()},
+                       {"scene", world.activeScene().name()},
+                       {"entities", entities},
+                       {"nonFinite", nonFinite},
+                       {"rssKB", ResidentKb()}};
+  // Where the player is: a long run must not lose it through the floor or off the map.
+  if (engine::Entity* player = world.FindWithTag("Player")) {
+    const engine::Vector3 p = player->transform().position();
+    line["player"] = {{"name", player->name}, {"position", {p.x, p.y, p.z}}};
+  }
   const std::string text = line.dump() + '\n';
   std::fwrite(text.data(), 1, text.size(), file_);
   std::fflush(file_);

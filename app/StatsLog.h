@@ -1,7 +1,7 @@
 #pragma once
 // --stats FILE: one JSON line per minute of game time (and one at the end) with the frame, the
-// entity count, how many entities have a non-finite position or rotation, and the process's
-// resident memory. Soak runs read it to see that nothing grows without bound.
+// entity count, how many entities have a non-finite position or rotation, the process's
+// resident memory and the player's position. Soak runs read it to see that nothing grows without bound.
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +11,7 @@ namespace skyreach {
 
 class StatsLog {
  public:
-  static constexpr double kInterval = 60;  // seconds of game time between samples
+  static constexpr double kInterval = 60;  // seconds of game time between samples (SKYREACH_STATS_INTERVAL overrides)
 
   StatsLog() = default;
   ~StatsLog();
@@ -27,6 +27,7 @@ class StatsLog {
 
  private:
   std::FILE* file_ = nullptr;
+  double interval_ = kInterval;
   double next_ = kInterval;
   uint64_t lastFrame_ = ~uint64_t{0};
 };

@@ -3,7 +3,7 @@
 // seconds it picks an activity — walk or sprint in a new direction, stop, jump, look around with
 // the camera, press the action buttons ("Fire1", "Fire2", "Fire3") in bursts, press
 // "VehicleInteraction" (get in or out of a car in reach) — so over a long run it exercises
-// whatever answers those inputs. The same seed gives the same script with every standard library
+// whatever answers those inputs; every three minutes it restarts the level. The same seed gives the same script with every standard library
 // (std::mt19937 is fixed by the standard; the draws below use plain integer arithmetic).
 
 #include <cstdint>
@@ -17,10 +17,13 @@ namespace skyreach::test {
 class SoakBot {
  public:
   using Json = nlohmann::json;
+  static constexpr double kRestartEvery = 180;  // seconds of game time between level restarts (default)
 
-  /// A script of `seconds` of game time from `seed`.
-  static Json Script(uint32_t seed, double seconds) {
+  /// A script of `seconds` of game time from `seed`, restarting the level every `restartEvery`
+  /// seconds (0: never).
+  static Json Script(uint32_t seed, double seconds, double restartEvery = kRestartEvery) {
     SoakBot bot(seed);
+    bot.restartEvery_ = restartEvery;
     bot.Generate(seconds);
     return {{"events", std::move(bot.events_)}};
   }
@@ -45,7 +48,14 @@ class SoakBot {
   void Generate(double seconds) {
     double t = 0.5;
     bool sprinting = false;
+    double nextRestart = restartEvery_ > 0 ? restartEvery_ : seconds + 1;
     while (t < seconds - 1) {
+      // Every few minutes the game restarts the level (as after "Wasted!"): the hero is back at
+      // the start, and a long run also goes through many scene reloads.
+      if (t >= nextRestart && t < seconds - 10) {
+        events_.push_back({{"t", t}, {"call", {{"entity", "GameManager"}, {"component", "GameManager"}, {"method", "Restart"}}}});
+        nextRestart += restartEvery_;
+      }
       const double span = Between(1.0, 6.0);  // how long this activity lasts
       switch (Pick(10)) {
         case 0:
@@ -97,6 +107,7 @@ class SoakBot {
   }
 
   std::mt19937 rng_;
+  double restartEvery_ = kRestartEvery;
   Json events_ = Json::array();
 };
 

@@ -4,7 +4,8 @@
 //
 // CI runs 10 minutes of game time in the release build (the sanitizer pass skips it). The
 // nightly script (tests/soak/nightly.sh) runs 2 hours under the sanitizers:
-// SKYREACH_SOAK_SECONDS sets the game time, SKYREACH_SOAK_SEED the bot's seed.
+// SKYREACH_SOAK_SECONDS sets the game time, SKYREACH_SOAK_SEED the bot's seed,
+// SKYREACH_SOAK_RESTART_EVERY the seconds between level restarts (0: none).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +42,7 @@ struct Sample {
   long entities = 0;
   long nonFinite = 0;
   long rssKB = 0;
+  double playerY = 0;
 };
 
 std::vector<Sample> ReadStats(const std::string& text) {
@@ -49,7 +51,9 @@ std::vector<Sample> ReadStats(const std::string& text) {
   for (std::string line; std::getline(in, line);) {
     const Json j = Json::parse(line, nullptr, false);
     if (!j.is_object()) continue;
-    out.push_back({j.value("t", 0.0), j.value("entities", 0L), j.value("nonFinite", 0L), j.value("rssKB", 0L)});
+    double y = 0;
+    if (j.contains("player") && j["player"]["position"].is_array()) y = j["player"]["position"][1].get<double>();
+    out.push_back({j.value("t", 0.0), j.value("entities", 0L), j.value("nonFinite", 0L), j.value("rssKB", 0L), y});
   }
   return out;
 }
@@ -61,12 +65,14 @@ TEST(Soak, TheBotPlaysTheCityWithoutCrashSanitizerReportNonFiniteTransformOrGrow
     GTEST_SKIP() << "the CI soak runs in the release build; tests/soak/nightly.sh runs it under the sanitizers";
 
   ScratchDir dir("soak");
-  const auto script = dir.Write("bot.json", SoakBot::Script(seed, seconds).dump());
+  const double restartEvery = EnvNumber("SKYREACH_SOAK_RESTART_EVERY", SoakBot::kRestartEvery);
+  const auto script = dir.Write("bot.json", SoakBot::Script(seed, seconds, restartEvery).dump());
   const auto stats = dir.path() / "stats.jsonl";
   const ProgramResult r = RunProgram(dir.path(), {"--headless", "--scene", "City", "--seconds", std::to_string(seconds), "--seed",
                                                   std::to_string(seed), "--script", script.string(), "--stats", stats.string(),
                                                   "--prefs", (dir.path() / "soak.db").string()});
-  ASSERT_EQ(r.signal, 0) << "killed by signal " << r.signal << "\n" << r.err.substr(0, 4000);
+  ASSERT_EQ(r.signal, 0) << "killed by signal " << r.signal << " (the sanitizer build names the fault; the stats file "
+                         << "has the last minute reached)\n" << r.err.substr(0, 4000);
   ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 4000);
   for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
     EXPECT_EQ(r.err.find(report), std::string::npos) << r.err.substr(r.err.find(report), 4000);
@@ -94,15 +100,20 @@ TEST(Soak, TheBotPlaysTheCityWithoutCrashSanitizerReportNonFiniteTransformOrGrow
   const long rssSlack = kSanitized ? 320 * 1024 : 64 * 1024;
   EXPECT_LE(samples.back().rssKB, settledRss + settledRss / 5 + rssSlack)
       << "resident memory: " << settledRss << " kB settled, " << samples.back().rssKB << " kB at the end";
+  // Not a failure here (the city's edge is content): how often the bot found a way out of the
+  // world, reported with the figures.
+  size_t fallen = 0;
+  for (const Sample& s : samples) fallen += s.playerY < -50;
   RecordProperty("game_seconds", static_cast<int>(seconds));
+  RecordProperty("samples_player_below_world", static_cast<int>(fallen));
   RecordProperty("entities_settled", static_cast<int>(settledEntities));
   RecordProperty("entities_peak", static_cast<int>(peakEntities));
   RecordProperty("rss_kb_settled", static_cast<int>(settledRss));
   RecordProperty("rss_kb_peak", static_cast<int>(peakRss));
   std::printf("soak: %.0f s of game time, seed %u: entities %ld settled, %ld peak, %ld at the end; RSS %ld MB settled, %ld MB peak, "
-              "%ld MB at the end; %zu samples\n",
+              "%ld MB at the end; %zu samples, %zu with the player fallen below the world\n",
               seconds, seed, settledEntities, peakEntities, samples.back().entities, settledRss / 1024, peakRss / 1024,
-              samples.back().rssKB / 1024, samples.size());
+              samples.back().rssKB / 1024, samples.size(), fallen);
 }
 
 }  // namespace
