@@ -31,9 +31,17 @@ bool AnyTagged(const Vector3& at, float radius, std::string_view a, std::string_
   return false;
 }
 
-// The spawned entity holds the token of the place it took in the counts.
-void MarkCounted(Entity& e) {
-  if (auto* d = e.GetComponent<DestroyGameObject>()) d->counted = true;
+// The spawned entity holds the token of the place it took in the counts. One without a despawn
+// of its own (the car templates serve parked cars too, which stay) gets one: a counted entity
+// never removed by distance would hold its place in the cap for good.
+void MarkCounted(Entity& e, bool human) {
+  DestroyGameObject* d = e.GetComponent<DestroyGameObject>();
+  if (!d) {
+    d = e.AddComponent<DestroyGameObject>();
+    d->human = human;
+    d->vehicle = !human;
+  }
+  d->counted = true;
 }
 
 }  // namespace
@@ -115,7 +123,7 @@ Entity* CreateAI::InstantiateVehicle(Node* CurrentNode) {
   Entity* car = World::Current().Instantiate(*tmpl, hit.point + Vector3::up * 0.5f, Quaternion::identity);
   if (!car) return nullptr;
   m->currentVehicles += 1;
-  MarkCounted(*car);
+  MarkCounted(*car, false);
   AiVehicleCreated = car;
   car->name = "AIVehicle";
   game::AIVehicle* ai = car->GetComponent<game::AIVehicle>();
@@ -167,7 +175,7 @@ Entity* CreateAI::CeateAIHuman(const TemplateRef& AIHuman) {
   Entity* human = World::Current().Instantiate(*tmpl, hit.position, Quaternion::identity);
   if (!human) return nullptr;
   m->currentHumans += 1;
-  MarkCounted(*human);
+  MarkCounted(*human, true);
   return human;
 }
 

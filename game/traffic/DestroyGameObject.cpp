@@ -1,6 +1,7 @@
 #include "game/traffic/DestroyGameObject.h"
 
 #include "engine/core/Entity.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/npc/WantedLevelManager.h"
 #include "game/traffic/AIContoller.h"
@@ -15,7 +16,8 @@ void DestroyGameObject::Reflect(TypeBuilder<DestroyGameObject>& t) {
       .field("human", &DestroyGameObject::human)
       .field("vehicle", &DestroyGameObject::vehicle)
       .field("cop", &DestroyGameObject::cop)
-      .field("counted", &DestroyGameObject::counted);
+      .field("counted", &DestroyGameObject::counted)
+      .field("farGraceTime", &DestroyGameObject::farGraceTime);
 }
 
 bool DestroyGameObject::CountOut() {
@@ -39,7 +41,14 @@ void DestroyGameObject::Update() {
   if (entity().destroyPending()) return;
   Transform* player = TrafficPlayer::Get();
   if (!player) return;
-  if (Vector3::Distance(transform().position(), player->position()) <= clearDistance) return;
+  if (Vector3::Distance(transform().position(), player->position()) <= clearDistance) {
+    wasNear_ = true;
+    return;
+  }
+  if (!wasNear_) {
+    farTime_ += Time::deltaTime();
+    if (farTime_ < farGraceTime) return;
+  }
   World::Current().Destroy(&entity());
   CountOut();
 }

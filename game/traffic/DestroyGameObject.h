@@ -5,6 +5,11 @@
 // whether the entity dies first (health components call it) or is despawned, so a dead
 // pedestrian that is later despawned by distance is not subtracted twice, and an entity that was
 // never counted in (placed by hand, a parked car) never lowers a count.
+//
+// The spawner creates cars 200–250 m and pedestrians up to 200 m away, beyond the 150 m radius:
+// an entity that has not yet been within `clearDistance` of the player since it was created is
+// kept for `farGraceTime` while it comes nearer (otherwise every car would be removed in the
+// frame after its spawn). Once it has been near, leaving the radius removes it at once.
 
 #include "engine/core/Reflect.h"
 
@@ -17,6 +22,7 @@ class DestroyGameObject : public engine::Component {
   bool vehicle = false;       // counts as a vehicle
   bool cop = false;           // counts in the wanted-level manager's cop counts instead
   bool counted = false;       // a count was raised for this entity (set by whoever raised it)
+  float farGraceTime = 15;    // s an entity never yet within clearDistance is kept beyond it
 
   /// Lowers the count this entity was counted in, once; false when there was nothing to lower
   /// (never counted in, or already counted out).
@@ -26,6 +32,10 @@ class DestroyGameObject : public engine::Component {
 
  protected:
   void Update() override;
+
+ private:
+  bool wasNear_ = false;  // has been within clearDistance of the player since it was created
+  float farTime_ = 0;     // s spent beyond clearDistance without having been near
 };
 
 }  // namespace game
