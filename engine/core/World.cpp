@@ -358,7 +358,7 @@ void World::Destroy(Entity* entity, float delay) {
     e->destroyPending_ = true;
     for (Transform* c : e->transform().children()) stack.push_back(&c->entity());
   }
-  destroyQueue_.push_back(entity);
+  destroyQueue_.push_back({entity->lifetime(), entity});
 }
 
 void World::Destroy(Component* component, float delay) {
@@ -369,7 +369,7 @@ void World::Destroy(Component* component, float delay) {
   }
   if (component->destroyPending_) return;
   component->destroyPending_ = true;
-  componentDestroyQueue_.push_back(component);
+  componentDestroyQueue_.push_back({component->lifetime(), component});
 }
 
 void World::DestroyNow(Component& c) {
@@ -465,12 +465,12 @@ void World::EndOfFrame() {
   for (int round = 0; round < 16 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
     auto comps = std::move(componentDestroyQueue_);
     componentDestroyQueue_.clear();
-    for (Component* c : comps)
-      if (c->alive()) DestroyNow(*c);
+    for (const Queued& q : comps)
+      if (q.life->alive) DestroyNow(*static_cast<Component*>(q.object));
     auto ents = std::move(destroyQueue_);
     destroyQueue_.clear();
-    for (Entity* e : ents)
-      if (e->alive()) DestroyNow(*e);
+    for (const Queued& q : ents)
+      if (q.life->alive) DestroyNow(*static_cast<Entity*>(q.object));
   }
   sceneManager_->EndOfFrame();
 }

@@ -169,8 +169,11 @@ class World {
   RoutineScheduler routines_;
   CallbackList update_, fixed_, late_;
   std::vector<Component*> startQueue_;
-  std::vector<Entity*> destroyQueue_;
-  std::vector<Component*> componentDestroyQueue_;
+  // The queues keep each object's lifetime: an object freed before the end of the frame (a scene
+  // unload destroys everything at once) reads dead instead of dangling.
+  struct Queued { std::shared_ptr<Lifetime> life; Object* object; };
+  std::vector<Queued> destroyQueue_;
+  std::vector<Queued> componentDestroyQueue_;
   struct Delayed { std::shared_ptr<Lifetime> life; Object* object; bool isEntity; double at; };
   std::vector<Delayed> delayedDestroy_;
   std::unordered_map<uint32_t, Entity*> byInstanceId_;

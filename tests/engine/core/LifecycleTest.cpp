@@ -243,3 +243,26 @@ TEST_F(LifecycleTest, FindsByTypeTagNameAndInterface) {
   f.Step();
   EXPECT_FALSE(ref);
 }
+
+namespace {
+// Destroys a helper entity of its own when it goes, as abilities with spawned helpers do.
+class HelperOwner : public Component {
+ public:
+  Entity* helper = nullptr;
+
+ protected:
+  void OnDestroy() override { World::Current().Destroy(helper); }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, ADestroyQueuedDuringASceneUnloadIsDroppedWithTheScene) {
+  auto* owner = f.Create("owner")->AddComponent<HelperOwner>();
+  owner->helper = f.Create("helper");
+  Ref<Entity> helper(owner->helper);
+  f.Step();
+  // The unload frees both entities at once; the helper's queued destroy must not outlive it.
+  f.world.scenes().NewEmptyScene("Next");
+  EXPECT_FALSE(helper);
+  f.Step(2);
+  EXPECT_EQ(f.world.Find("helper"), nullptr);
+}
