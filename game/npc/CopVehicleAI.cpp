@@ -1,0 +1,98 @@
+#include "game/npc/CopVehicleAI.h"
+
+#include <string>
+
+#include "engine/core/Entity.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "game/npc/AIBehaviour.h"
+#include "game/npc/PathFinding.h"
+#include "game/npc/WantedLevelManager.h"
+#include "game/traffic/AIVehicle.h"
+#include "game/traffic/DestroyGameObject.h"
+#include "game/vehicles/BikeComponents.h"
+#include "game/vehicles/CarComponents.h"
+#include "game/vehicles/DriveVehicle.h"
+
+namespace game {
+
+using namespace engine;
+
+void CopVehicleAI::Reflect(TypeBuilder<CopVehicleAI>& t) {
+  t.field("nodes", &CopVehicleAI::nodes).field("driver", &CopVehicleAI::driver);
+}
+
+Transform* CopVehicleAI::ResolveDriver() {
+  if (!driver) {
+    // A car that brings its own cop seats it when the car starts; the seat's driver reference is
+    // dropped when the cop gets out, so it is copied here while it is set.
+    if (auto* car = GetComponent<CarComponents>(); car && car->driver) driver = car->driver;
+    else if (auto* bike = GetComponent<BikeComponents>(); bike && bike->driver) driver = bike->driver;
+  }
+  Transform* d = driver.get();
+  if (d && !aiBehaviour) aiBehaviour = d->entity().GetComponent<AIBehaviour>();
+  return d;
+}
+
+void CopVehicleAI::Start() {
+  if (Entity* p = World::Current().FindWithTag("Player")) playerTransform = &p->transform();
+  pathFinding = PathFinding::Find();
+  aiVehicle = GetComponent<AIVehicle>();
+  ResolveDriver();
+
+  if (!pathFinding) return Withdraw("the scene has no PathFinding");
+  if (!playerTransform) return Withdraw("no entity is tagged Player");
+  if (!aiVehicle) return Withdraw("the car has no AIVehicle");
+  nodes = pathFinding->GetPathNodes(playerTransform.get(), Random::Range(0, 9) > 4);
+  // Entries destroyed since the search (none in practice) would leave holes in the route.
+  std::erase_if(nodes, [](const Ref<Transform>& n) { return !n; });
+  if (nodes.empty()) return Withdraw("no way node can be seen from the player");
+
+  Transform* last = nodes.back().get();
+  const Vector3 offset(static_cast<float>(Random::Range(-2, 1)), kSpawnHeight, static_cast<float>(Random::Range(-2, 1)));
+  transform().SetPosition(last->position() + offset);
+  firstNode = nodes.front();
+  aiVehicle->currentNode = last;
+  nodes.pop_back();
+  routed_ = true;
+}
+
+void CopVehicleAI::Withdraw(const char* why) {
+  Log::Warning("CopVehicleAI on '" + entity().name + "': no route (" + why + "); the car is removed");
+  // The car's place in the cop-car count goes back with it: through the count token when the car
+  // carries one, else straight to the wanted-level manager that spawned it.
+  if (auto* token = GetComponent<DestroyGameObject>()) token->CountOut();
+  else if (WantedLevelManager* w = WantedLevelManager::Find()) w->ReleaseCopVehicle();
+  World::Current().Destroy(&entity());
+}
+
+void CopVehicleAI::Update() {
+  if (!routed_ || entity().destroyPending()) return;
+  ResolveDriver();
+  Transform* first = firstNode.get();
+  if (!first) return;
+  if (Vector3::Distance(transform().position(), first->position()) >= kArrivalDistance) return;
+  if (AIVehicle* ai = aiVehicle.get()) ai->forceBrake = true;
+  if (!stopCheck) StartRoutine(Arrive());
+}
+
+Routine CopVehicleAI::Arrive() {
+  stopCheck = true;
+  co_await WaitForSeconds{2};
+  if (CarComponents* car = GetComponent<CarComponents>()) {
+    co_await WaitForSeconds{1};
+    // True while the cop is seated: the request makes it get out. The cop may have been killed
+    // in the meantime; then there is nobody to ask.
+    if (Transform* d = ResolveDriver())
+      if (auto* dv = d->entity().GetComponent<DriveVehicle>()) dv->drive = car->driving;
+    co_await WaitForSeconds{3};
+  } else {
+    co_await WaitForSeconds{3};
+  }
+  ResolveDriver();
+  if (AIBehaviour* b = aiBehaviour.get()) b->agentCurrentState = AgentState::Insane;
+}
+
+}  // namespace game
