@@ -17,7 +17,8 @@ void DestroyGameObject::Reflect(TypeBuilder<DestroyGameObject>& t) {
       .field("vehicle", &DestroyGameObject::vehicle)
       .field("cop", &DestroyGameObject::cop)
       .field("counted", &DestroyGameObject::counted)
-      .field("farGraceTime", &DestroyGameObject::farGraceTime);
+      .field("farGraceTime", &DestroyGameObject::farGraceTime)
+      .field("recedeMargin", &DestroyGameObject::recedeMargin);
 }
 
 bool DestroyGameObject::CountOut() {
@@ -41,13 +42,15 @@ void DestroyGameObject::Update() {
   if (entity().destroyPending()) return;
   Transform* player = TrafficPlayer::Get();
   if (!player) return;
-  if (Vector3::Distance(transform().position(), player->position()) <= clearDistance) {
+  const float d = Vector3::Distance(transform().position(), player->position());
+  if (d <= clearDistance) {
     wasNear_ = true;
     return;
   }
   if (!wasNear_) {
     farTime_ += Time::deltaTime();
-    if (farTime_ < farGraceTime) return;
+    if (nearest_ < 0 || d < nearest_) nearest_ = d;
+    if (farTime_ < farGraceTime && d <= nearest_ + recedeMargin) return;
   }
   World::Current().Destroy(&entity());
   CountOut();

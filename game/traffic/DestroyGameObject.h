@@ -8,8 +8,10 @@
 //
 // The spawner creates cars 200–250 m and pedestrians up to 200 m away, beyond the 150 m radius:
 // an entity that has not yet been within `clearDistance` of the player since it was created is
-// kept for `farGraceTime` while it comes nearer (otherwise every car would be removed in the
-// frame after its spawn). Once it has been near, leaving the radius removes it at once.
+// kept while it comes nearer, for at most `farGraceTime` (otherwise every car would be removed in
+// the frame after its spawn); one that falls back more than `recedeMargin` from the nearest it
+// came is on its way elsewhere and goes at once, giving its place to a new one. Once it has been
+// near, leaving the radius removes it at once.
 
 #include "engine/core/Reflect.h"
 
@@ -23,6 +25,7 @@ class DestroyGameObject : public engine::Component {
   bool cop = false;           // counts in the wanted-level manager's cop counts instead
   bool counted = false;       // a count was raised for this entity (set by whoever raised it)
   float farGraceTime = 15;    // s an entity never yet within clearDistance is kept beyond it
+  float recedeMargin = 10;    // m such an entity may fall back from its nearest before it goes
 
   /// Lowers the count this entity was counted in, once; false when there was nothing to lower
   /// (never counted in, or already counted out).
@@ -36,6 +39,7 @@ class DestroyGameObject : public engine::Component {
  private:
   bool wasNear_ = false;  // has been within clearDistance of the player since it was created
   float farTime_ = 0;     // s spent beyond clearDistance without having been near
+  float nearest_ = -1;    // m, the nearest it came while never near (negative: not measured yet)
 };
 
 }  // namespace game
