@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/animation/HumanBone.h"
 #include "engine/audio/AudioSource.h"
@@ -60,8 +61,8 @@ void NPCHealthManager::GetDamage(float _amount, Transform* _attacker) {
   // Cleared before anything else runs: an OnDie listener or the kill report may hit this
   // pedestrian again, and that hit must not count a second death.
   isAlive = false;
-  Log::Info("NPCHealthManager: '" + entity().name + "' died");
-  DropCash();
+  const int cash = DropCash();
+  Log::Info("NPCHealthManager: '" + entity().name + "' died, " + std::to_string(cash) + " cash pickups dropped");
   LeavePopulation();
   ReportKill();
   OnDie.Invoke();
@@ -77,15 +78,16 @@ void NPCHealthManager::FaceAttacker(const Transform& attacker) {
   transform().SetRotation(Quaternion::Euler(0, yaw, 0));
 }
 
-void NPCHealthManager::DropCash() {
-  if (!cashPickup) return;
+int NPCHealthManager::DropCash() {
   const auto tmpl = cashPickup.get();
+  if (!tmpl) return 0;
   const int n = Random::Range(0, kMaxCashDrops);
   const Vector3 p = transform().position();
   for (int i = 0; i < n; ++i) {
     const Vector3 at = p + Vector3{Random::Range(-0.5f, 0.5f), 0.1f, Random::Range(-0.5f, 0.5f)};
     World::Current().Instantiate(*tmpl, at, Quaternion::identity);
   }
+  return n;
 }
 
 // Only a pedestrian that was counted in gives its place back, and only once (a later despawn of

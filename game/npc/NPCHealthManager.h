@@ -55,7 +55,8 @@ class NPCHealthManager : public engine::Component, public IDamageable {
 
  private:
   void FaceAttacker(const engine::Transform& attacker);
-  void DropCash();
+  /// Spawns the 0..3 cash pickups; returns how many.
+  int DropCash();
   void LeavePopulation();
   void ReportKill();
   void StopSteering();

@@ -170,5 +170,36 @@ TEST(AIBehaviour, AnArmedAttackerDrawsItsGunOnceWithinRangeAndPutsItAwayToPunch)
   EXPECT_FALSE(g.fists->attackInput());
 }
 
+TEST(AIBehaviour, AnArmedChaserStandsAtGunRangeMeasuredInThreeDimensions) {
+  // The hero on a ledge 3 m up: 9.8 m across is sqrt(9.8² + 3²) ≈ 10.25 m away, beyond the 10 m
+  // gun range, so the chaser comes on; 9 m across is 9.49 m away, within it, so it stands.
+  for (float across : {9.8f, 9.0f}) {
+    SCOPED_TRACE(across);
+    NpcTestScene s;
+    Entity* ledge = s.f.Create("Ledge");
+    ledge->transform().SetPosition({0, 1.5f, -1});
+    ledge->AddComponent<BoxCollider>()->size = {3, 3, 3};
+    s.Hero({0, 3, -1})->GetComponent<Rigidbody>()->isKinematic = true;
+    Gunman g = MakeGunman(s, {0, 0, across - 1}, 10);
+    g.behaviour->minDistanceForWeaponAttack = 10;
+    auto* agent = g.e->AddComponent<AIAgent>();
+    agent->detectableLayers = LayerMask(0u);  // nothing to avoid here
+    s.f.Step(2);
+    ASSERT_TRUE(g.behaviour->armed());
+    g.behaviour->agentCurrentState = AgentState::RunTowards;
+    const Vector3 start = g.e->transform().position();
+    s.f.StepSeconds(1.0f);
+    const float moved = Vector3::Distance(g.e->transform().position(), start);
+    if (across > 9.5f) {
+      EXPECT_GT(moved, 0.2f);
+      // ...and stops once within range instead of walking under the ledge.
+      EXPECT_GT(Vector3::Distance(g.e->transform().position(), Vector3{0, 3, -1}), 9.7f);
+    } else {
+      EXPECT_LT(moved, 0.05f);
+      EXPECT_EQ(g.weapons->index, 1);  // within range: the gun is out
+    }
+  }
+}
+
 }  // namespace
 }  // namespace game::test

@@ -1,11 +1,12 @@
 // In the real program on the city: the hero holds the punch button against a pedestrian who
-// fights back until it dies. The dump shows the ragdoll, the cash beside the body and the
-// civilian count one lower with one kill reported; longer runs show the body still there just before 15 s after the
+// fights back until it dies. The dump shows the ragdoll, the cash beside the body (or picked up
+// by the hero as coins) and the civilian count one lower with one kill reported; longer runs show the body still there just before 15 s after the
 // death and gone just after, with the count staying where the death put it.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "game/traffic/CityRun.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 Json Scene() {
   Json entities = Json::array();
+  // The settings store, where the cash the hero picks up goes.
+  entities.push_back({{"id", 1}, {"name", "Settings"}, {"components", {{{"type", "PlayerPrefsManager"}}}}});
   entities.push_back({{"id", 2}, {"template", "Hero"}, {"name", "Hero"},
                       {"components", {{{"type", "PlaceAtMarker"}, {"fields", {{"marker", "Spawn/HeroStart"}}}}}}});
   entities.push_back({{"id", 3}, {"name", "Main Camera"}, {"tag", "MainCamera"},
@@ -72,7 +75,21 @@ TEST(MeleeCity, TheHeroPunchesAPedestrianToDeathLeavingARagdollCashAndOneCivilia
   EXPECT_FALSE(CityRun::Fields(*hips, "Rigidbody")["isKinematic"].get<bool>());
   EXPECT_LT(Num((*hips)["position"][1]) - Num((*brawler)["position"][1]), 0.5);
 
-  // Cash beside the body, at most three notes.
+  // One death, logged with its frame and the number of notes dropped (0 to 3).
+  int deathFrame = -1, deaths = 0, dropped = -1;
+  for (const Json& l : run.dump["log"]) {
+    const std::string text = l["text"].get<std::string>();
+    const std::string prefix = "NPCHealthManager: 'Brawler' died, ";
+    if (text.rfind(prefix, 0) != 0) continue;
+    deathFrame = l["frame"].get<int>();
+    dropped = std::stoi(text.substr(prefix.size()));
+    ++deaths;
+  }
+  ASSERT_EQ(deaths, 1);
+  EXPECT_GE(dropped, 0);
+  EXPECT_LE(dropped, 3);
+  // The notes lie in the street beside the body, or the hero standing over it has picked them
+  // up: 10 to 49 coins each.
   int cash = 0;
   for (const Json& e : run.dump["entities"]) {
     if (e["tag"] != "CashPickup" || !e["parent"].is_null()) continue;
@@ -80,8 +97,11 @@ TEST(MeleeCity, TheHeroPunchesAPedestrianToDeathLeavingARagdollCashAndOneCivilia
     EXPECT_LE(std::abs(Num(e["position"][0]) - Num((*brawler)["position"][0])), 0.5);
     EXPECT_LE(std::abs(Num(e["position"][2]) - Num((*brawler)["position"][2])), 0.5);
   }
-  EXPECT_GE(cash, 1);  // this seed drops some
-  EXPECT_LE(cash, 3);
+  const int taken = dropped - cash;
+  EXPECT_GE(taken, 0);
+  const int coins = run.dump["settings"].value("Coins", 0);
+  EXPECT_GE(coins, 10 * taken);
+  EXPECT_LE(coins, 49 * taken);
 
   const Json* pop = run.Entity("PopulationManager");
   ASSERT_TRUE(pop);
@@ -90,14 +110,7 @@ TEST(MeleeCity, TheHeroPunchesAPedestrianToDeathLeavingARagdollCashAndOneCivilia
   // The hero stayed alive through the fight.
   EXPECT_TRUE(CityRun::Fields(*run.Entity("Hero"), "PlayerHealthManager")["isAlive"].get<bool>());
 
-  // One death, logged with its frame; the body goes 15 s later and the count stays lowered.
-  int deathFrame = -1, deaths = 0;
-  for (const Json& l : run.dump["log"])
-    if (l["text"] == "NPCHealthManager: 'Brawler' died") {
-      deathFrame = l["frame"].get<int>();
-      ++deaths;
-    }
-  ASSERT_EQ(deaths, 1);
+  // The body goes 15 s after the death and the count stays lowered.
   const double death = deathFrame / 30.0;
   for (double after : {14.8, 15.3}) {
     SCOPED_TRACE(after);
