@@ -21,7 +21,10 @@ namespace game {
 using namespace engine;
 
 void CopVehicleAI::Reflect(TypeBuilder<CopVehicleAI>& t) {
-  t.field("nodes", &CopVehicleAI::nodes).field("driver", &CopVehicleAI::driver);
+  t.field("nodes", &CopVehicleAI::nodes)
+      .field("stopCheck", &CopVehicleAI::stopCheck)
+      .field("firstNode", &CopVehicleAI::firstNode)
+      .field("driver", &CopVehicleAI::driver);
 }
 
 Transform* CopVehicleAI::ResolveDriver() {
@@ -52,7 +55,15 @@ void CopVehicleAI::Start() {
 
   Transform* last = nodes.back().get();
   const Vector3 offset(static_cast<float>(Random::Range(-2, 1)), kSpawnHeight, static_cast<float>(Random::Range(-2, 1)));
-  transform().SetPosition(last->position() + offset);
+  // Facing the route's next entry: a car left at the template's heading would often start by
+  // turning round in the street, across the pavements.
+  Quaternion facing = transform().rotation();
+  if (nodes.size() >= 2) {
+    Vector3 ahead = nodes[nodes.size() - 2]->position() - last->position();
+    ahead.y = 0;
+    if (ahead.sqrMagnitude() > 1e-4f) facing = Quaternion::LookRotation(ahead);
+  }
+  transform().SetPositionAndRotation(last->position() + offset, facing);
   firstNode = nodes.front();
   aiVehicle->currentNode = last;
   nodes.pop_back();

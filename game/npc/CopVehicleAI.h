@@ -1,7 +1,7 @@
 #pragma once
 // Turns an AI-driven car (or bike) into a police vehicle that drives to the player. Before its
 // first frame it asks the scene's PathFinding for a route that starts at the node nearest the
-// player, puts itself 2 m above the route's far end and hands the route to its AIVehicle, which
+// player, puts itself 2 m above the route's far end facing along the route and hands the route to its AIVehicle, which
 // drives it backwards (at every node and junction it takes the neighbour still in `nodes`) with
 // the siren looping. Closer than kArrivalDistance to the route's first node it brakes for good;
 // 2 s later (plus 1 s on a car) its cop driver is asked to get out, and 6 s after the brake on a

@@ -29,7 +29,9 @@ bool IsJunction(const Transform* t) { return t && t->entity().GetComponent<WaysC
 void PathFinding::Reflect(TypeBuilder<PathFinding>& t) {
   t.field("nodeDetectionRadius", &PathFinding::nodeDetectionRadius)
       .field("pathLength", &PathFinding::pathLength)
-      .field("nodeLayer", &PathFinding::nodeLayer);
+      .field("nodeLayer", &PathFinding::nodeLayer)
+      .field("radius", &PathFinding::radius)
+      .field("nearestNode", &PathFinding::nearestNode);
 }
 
 PathFinding* PathFinding::Find() { return World::Current().FindObjectOfType<PathFinding>(); }
