@@ -56,4 +56,6 @@ void DestroyGameObject::Update() {
   CountOut();
 }
 
+void DestroyGameObject::OnDestroy() { CountOut(); }
+
 }  // namespace game

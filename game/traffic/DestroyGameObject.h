@@ -24,8 +24,8 @@ class DestroyGameObject : public engine::Component {
   bool vehicle = false;       // counts as a vehicle
   bool cop = false;           // counts in the wanted-level manager's cop counts instead
   bool counted = false;       // a count was raised for this entity (set by whoever raised it)
-  float farGraceTime = 15;    // s an entity never yet within clearDistance is kept beyond it
-  float recedeMargin = 10;    // m such an entity may fall back from its nearest before it goes
+  float farGraceTime = 10;    // s an entity never yet within clearDistance is kept beyond it
+  float recedeMargin = 5;     // m such an entity may fall back from its nearest before it goes
 
   /// Lowers the count this entity was counted in, once; false when there was nothing to lower
   /// (never counted in, or already counted out).
@@ -35,6 +35,9 @@ class DestroyGameObject : public engine::Component {
 
  protected:
   void Update() override;
+  /// An entity removed any other way while still counted (with a parent that goes, by a
+  /// script) gives its place back here, so a count never outlives its entity.
+  void OnDestroy() override;
 
  private:
   bool wasNear_ = false;  // has been within clearDistance of the player since it was created

@@ -221,6 +221,23 @@ TEST_F(PopulationTest, TheOverlayShowsTheCountsAgainstTheCaps) {
   EXPECT_EQ(manager->FpsText(), "FPS: 30.0");
 }
 
+TEST_F(PopulationTest, ACountedEntityRemovedWithItsParentGivesItsPlaceBackOnce) {
+  manager->maxPeople = 5;
+  manager->currentHumans = 2;
+  Entity* car = f.Create("Car");
+  Entity* rider = f.Create("Rider");
+  rider->transform().SetParent(&car->transform(), false);
+  auto* d = rider->AddComponent<DestroyGameObject>();
+  d->human = d->counted = true;
+  Entity* other = f.Create("Other");
+  other->AddComponent<DestroyGameObject>()->human = true;  // never counted in
+  f.Step();
+  f.world.Destroy(car);
+  f.world.Destroy(other);
+  f.Step(2);
+  EXPECT_EQ(manager->currentHumans, 1);
+}
+
 // A long walk at 10 m/s around a circle of 150 m over a grid of way nodes on a walkable
 // ground, with pedestrians killed now and then (counted out at death, removed 15 s later, maybe
 // after the despawn already took them): every frame the counts stay within the caps and equal
