@@ -20,8 +20,11 @@ void Skidmarks::Reflect(TypeBuilder<Skidmarks>& t) {
       .field("groundOffset", &Skidmarks::groundOffset)
       .field("minDistance", &Skidmarks::minDistance)
       .field("skidmake", &Skidmarks::skidmake)
-      .field("numMarks", &Skidmarks::numMarks);
+      .field("numMarks", &Skidmarks::numMarks)
+      .method("LogCount", &Skidmarks::LogCount);
 }
+
+void Skidmarks::LogCount() { Log::Info("Skidmarks: " + std::to_string(numMarks) + " sections"); }
 
 void Skidmarks::Awake() {
   // A buffer of no slots would make every slot lookup a division by zero.

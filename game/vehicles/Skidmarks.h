@@ -45,6 +45,8 @@ class Skidmarks : public engine::Component {
   /// Rebuilds the mesh now when a section was added since the last rebuild (normally once per
   /// frame after the updates).
   void RebuildIfUpdated();
+  /// Logs "Skidmarks: <n> sections" (total sections added so far), for scripted runs.
+  void LogCount();
 
   static void Reflect(engine::TypeBuilder<Skidmarks>& t);
 
