@@ -2,7 +2,7 @@
 // frame; a weapon pickup of a kind already carried swaps ammunition both ways and its drop is not
 // taken straight back while the hero stands on it; over the carry limit the first gun is dropped
 // and the pickup taken a frame later; without autoEquip nothing is taken; a pickup far from the
-// hero removes itself.
+// hero removes itself; the hero's own sphere does not reach a gun dropped 1 m ahead.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -181,4 +181,25 @@ TEST(Pickup, AWeaponPickupFartherThanItsDestroyDistanceFromTheHeroRemovesItself)
   s.f.Step(2);
   EXPECT_NE(near.get(), nullptr);
   EXPECT_EQ(far.get(), nullptr);
+}
+
+TEST(Pickup, TheHerosPickUpSphereDoesNotReachAGunDroppedOneMetreAhead) {
+  PickupScene s;
+  Json fields;
+  for (const Json& c : TemplateLibrary::Get().Find("Hero")->root()["components"])
+    if (c.value("type", "") == "EquippingAndUnequipping") fields = c["fields"];
+  ASSERT_TRUE(fields.is_object()) << "the hero carries the pick-up search";
+  const float radius = fields["detectionRadius"].get<float>();
+  const Vector3 offset{fields["detectionOffset"][0].get<float>(), fields["detectionOffset"][1].get<float>(),
+                       fields["detectionOffset"][2].get<float>()};
+  const LayerMask layers = LayerMask::GetMask({"Pickup"});
+  for (const std::string kind : {"Pickup_Pistol", "Pickup_Rifle", "Pickup_RocketLauncher"}) {
+    // A hero standing at (20, 0, 0) facing +Z: the drop lands at (20, 0, 1).
+    Ref<Entity> drop = s.Drop(kind, {20, 0, 1});
+    s.f.Step(1);
+    EXPECT_TRUE(Physics::OverlapSphere(Vector3{20, 0, 0} + offset, radius, layers).empty()) << kind;
+    EXPECT_FALSE(Physics::OverlapSphere(Vector3{20, 0, 1} + offset, radius, layers).empty()) << kind << " found when stood on";
+    s.f.world.Destroy(drop.get());
+    s.f.Step(1);
+  }
 }
