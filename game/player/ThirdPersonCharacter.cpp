@@ -110,7 +110,10 @@ void ThirdPersonCharacter::HandleAirborneMovement() {
   // times normal gravity for a character of any mass.
   const Vector3 extraGravity = Physics::gravity() * m_GravityMultiplier - Physics::gravity();
   m_Rigidbody->AddForce(extraGravity, ForceMode::Acceleration);
-  m_GroundCheckDistance = m_Rigidbody->velocity().y < 0 ? m_OrigGroundCheckDistance : 0.01f;
+  // Rising means a real upward speed: a body resting after a hard landing reads a hair above
+  // zero (the solver's leftover), and the short ray would then never find the ground again.
+  constexpr float kRisingSpeed = 0.05f;  // m/s
+  m_GroundCheckDistance = m_Rigidbody->velocity().y < kRisingSpeed ? m_OrigGroundCheckDistance : 0.01f;
 }
 
 bool ThirdPersonCharacter::HeadroomBlocked() const {

@@ -24,12 +24,15 @@ class MoveDriver : public Component {
   Vector3 move = Vector3::zero;
   bool crouch = false, jump = false, sprint = false, walk = false;
   bool jumpOnce = false;
+  bool restJitter = false;  // the solver's leftover: a body at rest reads a tiny upward speed
   float maxUpSpeed = 0;
   std::vector<float> groundRay;  // m_GroundCheckDistance seen each step (read via the dump field)
   ThirdPersonCharacter* motor = nullptr;
 
  protected:
   void FixedUpdate() override {
+    if (auto* body = GetComponent<Rigidbody>(); body && restJitter)
+      if (const Vector3 v = body->velocity(); std::abs(v.y) < 0.05f) body->SetVelocity({v.x, 1e-6f, v.z});
     motor->Move(move, crouch, jump || jumpOnce, sprint, true, walk);
     jumpOnce = false;
     if (auto* rb = GetComponent<Rigidbody>()) maxUpSpeed = std::max(maxUpSpeed, rb->velocity().y);
@@ -124,6 +127,17 @@ TEST_F(ThirdPersonCharacterTest, NormalJumpIs12AndTheGroundRayShortensWhileRisin
   EXPECT_FLOAT_EQ(animator->GetFloat("JumpLeg"), legBefore) << "JumpLeg is written only on the ground";
   f.StepSeconds(3);
   EXPECT_TRUE(motor->m_IsGrounded);
+}
+
+TEST_F(ThirdPersonCharacterTest, AHardLandingThatLeavesATinyUpwardSpeedStillEndsOnTheGround) {
+  // A landing frame that read as rising leaves the short ray; at rest the body's vertical speed
+  // is a hair above zero, which must not count as rising for good.
+  driver->restJitter = true;
+  motor->m_IsGrounded = false;
+  motor->m_GroundCheckDistance = 0.01f;
+  f.StepSeconds(0.3f);
+  EXPECT_TRUE(motor->m_IsGrounded);
+  EXPECT_TRUE(animator->GetBool("OnGround"));
 }
 
 TEST_F(ThirdPersonCharacterTest, JumpIsIgnoredWhileCrouchingOrOutsideTheGroundedState) {
