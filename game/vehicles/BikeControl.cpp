@@ -1,0 +1,606 @@
+#include "game/vehicles/BikeControl.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Mathf.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/WheelHit.h"
+#include "game/player/GameControl.h"
+#include "game/traffic/AIVehicle.h"
+#include "game/vehicles/BikeComponents.h"
+#include "game/vehicles/DriveVehicle.h"
+#include "game/vehicles/WheelSkidmarks.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+
+constexpr float kAirPull = 10000;      // N down per wheel pass while both wheels are in the air
+constexpr float kLimitBrake = 2000;    // N·m on the rear wheel at the speed limit
+constexpr float kCoastBrake = 3000;    // N·m with the throttle released
+constexpr float kLightIntensity = 8;   // brake lamps when lit
+constexpr float kReverseSpeed = 1;     // below this the automatic box goes into or out of reverse
+constexpr float kThrowUp = 4;          // m/s upwards given to a rider thrown off
+
+/// Tyre stiffness divisor: the slip can reach 0 (a `slipBrake` of 0), and an infinite stiffness
+/// would feed NaN into the wheel model.
+float SafeDivisor(float d) { return Mathf::Max(d, 0.01f); }
+
+/// An Euler angle (degrees) brought into 0..360.
+float Angle360(float a) { return Mathf::Repeat(a, 360.0f); }
+
+Collider* OwnCollider(Transform* t) {
+  if (!t) return nullptr;
+  std::vector<Collider*> all;
+  t->entity().GetComponents<Collider>(all);
+  for (Collider* c : all)
+    if (!dynamic_cast<WheelCollider*>(c)) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+void BikeControl::Reflect(TypeBuilder<BikeControl>& t) {
+  t.field("bikeWheels", &BikeControl::bikeWheels)
+      .field("bikeLights", &BikeControl::bikeLights)
+      .field("bikeSounds", &BikeControl::bikeSounds)
+      .field("bikeParticles", &BikeControl::bikeParticles)
+      .field("bikeSetting", &BikeControl::bikeSetting)
+      .field("testInput", &BikeControl::testInput)
+      .field("crashSpeed", &BikeControl::crashSpeed)
+      .field("grounded", &BikeControl::grounded)
+      .field("MotorRotation", &BikeControl::MotorRotation)
+      .field("crash", &BikeControl::crash)
+      .field("brake", &BikeControl::brake)
+      .field("curTorque", &BikeControl::curTorque)
+      .field("powerShift", &BikeControl::powerShift)
+      .field("shift", &BikeControl::shift)
+      .field("speed", &BikeControl::speed)
+      .field("currentGear", &BikeControl::currentGear)
+      .field("NeutralGear", &BikeControl::NeutralGear)
+      .field("motorRPM", &BikeControl::motorRPM)
+      .field("Backward", &BikeControl::Backward)
+      .field("shifting", &BikeControl::shifting)
+      .field("Wheelie", &BikeControl::Wheelie);
+}
+
+float BikeControl::Gear(int index) const {
+  const auto& g = bikeSetting.gears;
+  if (g.empty()) return 0;
+  return g[static_cast<size_t>(Mathf::Clamp(index, 0, static_cast<int>(g.size()) - 1))];
+}
+
+BikeWheelComponent BikeControl::SetWheelComponent(Transform* wheel, Transform* axle, bool drive, float maxSteer, float pos_y) {
+  const std::string name = wheel->entity().name + "WheelCollider";
+  // A copy of a live bike brings the wheels its original made: use them instead of adding more.
+  Entity* e = nullptr;
+  for (Transform* child : transform().children())
+    if (child->entity().name == name && child->entity().GetComponent<WheelCollider>()) e = &child->entity();
+  if (!e) {
+    e = World::Current().CreateEntity(name);
+    e->SetLayer(entity().layer());
+    e->transform().SetParent(&transform(), true);
+    e->transform().SetPositionAndRotation(wheel->position(), transform().rotation());
+    e->AddComponent<WheelCollider>();
+  }
+  // A physics wheel already on the axle or the mesh would ride up and down with the axle it
+  // moves: the new wheel replaces it.
+  for (Transform* t : {axle, wheel})
+    if (auto* old = t ? t->entity().GetComponent<WheelCollider>() : nullptr) old->SetEnabled(false);
+  BikeWheelComponent w;
+  w.wheel = wheel;
+  w.axle = axle;
+  w.collider = e->GetComponent<WheelCollider>();
+  w.maxSteer = maxSteer;
+  w.drive = drive;
+  w.pos_y = pos_y;
+  w.startPos = axle->localPosition();
+  return w;
+}
+
+void BikeControl::Awake() {
+  AIVScript = GetComponent<AIVehicle>();
+  myRigidbody = GetComponent<Rigidbody>();
+  const BikeConnectWheel& cw = bikeWheels.wheels;
+  if (!AIVScript || !myRigidbody || !cw.wheelFront || !cw.wheelBack || !cw.AxleFront || !cw.AxleBack) {
+    broken_ = true;
+    Log::Error("BikeControl on '" + entity().name +
+               "': the bike needs a Rigidbody, an AIVehicle, two wheel meshes and their axles; it will not ride");
+    return;
+  }
+  if (bikeSetting.automaticGear) NeutralGear = false;
+  if (bikeSounds.horn) AIVScript->horn = bikeSounds.horn;
+  if (AIVScript->vehicleStatus == VehicleStatus::EmptyOff) {
+    bikeOff = true;
+    for (auto& l : bikeLights.brakeLights)
+      if (l) l->SetEnabled(false);
+  } else {
+    bikeOff = false;
+  }
+  if (Transform* s = bikeSetting.bikeSteer.get()) SteerRotation = s->localRotation();
+
+  wheels[0] = SetWheelComponent(cw.wheelFront.get(), cw.AxleFront.get(), false, bikeSetting.maxSteerAngle, cw.AxleFront->localPosition().y);
+  wheels[1] = SetWheelComponent(cw.wheelBack.get(), cw.AxleBack.get(), true, 0, cw.AxleBack->localPosition().y);
+
+  for (BikeWheelComponent& w : wheels) {
+    WheelCollider* col = w.collider.get();
+    Transform& ct = col->transform();
+    const Vector3 p = ct.localPosition();
+    ct.SetLocalPosition({0, p.y, p.z});  // on the bike's centre plane
+    col->suspensionDistance = bikeWheels.setting.Distance;
+    col->suspensionSpring.spring = bikeSetting.springs;
+    col->suspensionSpring.damper = bikeSetting.dampers;
+    col->radius = bikeWheels.setting.Radius;
+    col->mass = bikeWheels.setting.Weight;
+    col->forwardFriction.asymptoteValue = 0.5f;
+    col->forwardFriction.extremumSlip = 0.4f;
+    col->forwardFriction.asymptoteSlip = 0.8f;
+    col->forwardFriction.stiffness = bikeSetting.stiffness;
+    col->sidewaysFriction.asymptoteValue = 0.75f;
+    col->sidewaysFriction.extremumSlip = 0.2f;
+    col->sidewaysFriction.asymptoteSlip = 0.5f;
+    col->sidewaysFriction.stiffness = bikeSetting.stiffness;
+  }
+}
+
+void BikeControl::Update() {
+  if (broken_) return;
+  const float dt = Time::deltaTime();
+  const VehicleStatus status = AIVScript ? AIVScript->vehicleStatus : VehicleStatus::EmptyOff;
+  if (status != VehicleStatus::EmptyOff) {
+    if (bikeOff) {
+      if (bikeSounds.IdleEngine) bikeSounds.IdleEngine->mute = false;
+      if (bikeSounds.nitro) bikeSounds.nitro->mute = false;
+      bikeOff = false;
+    }
+  } else {
+    if (bikeSounds.IdleEngine) bikeSounds.IdleEngine->mute = true;
+    if (bikeSounds.nitro) bikeSounds.nitro->mute = true;
+    bikeOff = true;
+  }
+  if (AIVScript) {
+    AIVScript->AIActive = status == VehicleStatus::AI;
+    if (status == VehicleStatus::Player) {
+      AIVScript->automaticGear = bikeSetting.automaticGear;
+      AIVScript->neutralGear = NeutralGear;
+      AIVScript->currentGear = currentGear;
+      AIVScript->motorRPM = motorRPM;
+      AIVScript->powerShift = powerShift;
+      if (!bikeSetting.automaticGear) {
+        if (Input::GetKeyDown(KeyCode::PageUp)) ShiftUp();
+        if (Input::GetKeyDown(KeyCode::PageDown)) ShiftDown();
+      }
+    }
+  }
+
+  // Handlebar and lean; the lean grows with speed up to 100 and leans against the steer sign.
+  steer2 = Mathf::LerpAngle(steer2, -(steer * bikeSetting.maxSteerAngle), 10 * dt);
+  MotorRotation = Mathf::LerpAngle(MotorRotation, steer2 * bikeSetting.maxTurn * Mathf::Clamp(speed / 100, 0.0f, 1.0f), 5 * dt);
+  if (Transform* s = bikeSetting.bikeSteer.get(); s && wheels[0].collider)
+    s->SetLocalRotation(SteerRotation * Quaternion::Euler(0, wheels[0].collider->steerAngle, 0));
+
+  Transform* body = bikeSetting.MainBody.get();
+  if (crash) {
+    if (body) body->SetLocalRotation(Quaternion::identity);
+    Wheelie = 0;
+    return;
+  }
+
+  const float rootZ = Angle360(transform().localEulerAngles().z);
+  flipRotate = (rootZ > 90 && rootZ < 270) ? 180.0f : 0.0f;
+
+  Wheelie = Mathf::Clamp(Wheelie, 0.0f, bikeSetting.maxWheelie);
+  if (shifting) {
+    // The rate falls with speed (speedWheelie at 50); at rest or backwards nothing changes.
+    const float divisor = speed / 50;
+    if (divisor > 0) Wheelie += bikeSetting.speedWheelie * dt / divisor;
+  } else {
+    Wheelie = Mathf::MoveTowards(Wheelie, 0, 2 * bikeSetting.speedWheelie * dt * 1.3f);
+  }
+
+  const float back = flipRotate - rootZ;
+  deltaRotation1 = Quaternion::Euler(-Wheelie, 0, MotorRotation + back);
+  deltaRotation2 = Quaternion::Euler(0, 0, back);
+  // The physics body is rolled back upright (or onto its back when over); the lean is drawn only.
+  if (Mathf::Abs(Mathf::DeltaAngle(0, back)) > 0.001f) myRigidbody->SetRotation(myRigidbody->rotation() * deltaRotation2);
+  if (body) body->SetLocalRotation(deltaRotation1);
+}
+
+void BikeControl::ShiftUp() {
+  const float t = static_cast<float>(Time::timeSinceLevelLoad());
+  if (t < shiftLockTime_ || currentGear >= static_cast<int>(bikeSetting.gears.size()) - 1) return;
+  if (bikeSetting.automaticGear || currentGear != 0) {
+    currentGear++;
+  } else if (NeutralGear) {
+    currentGear = 1;
+    NeutralGear = false;
+  } else {
+    NeutralGear = true;
+  }
+  shiftLockTime_ = t + 1.0f;
+}
+
+void BikeControl::ShiftDown() {
+  const float t = static_cast<float>(Time::timeSinceLevelLoad());
+  if (t < shiftLockTime_ || (currentGear <= 0 && !NeutralGear)) return;
+  if (bikeSetting.automaticGear) {
+    currentGear--;
+  } else if (currentGear == 0) {
+    NeutralGear = false;
+  } else if (currentGear == 1) {
+    if (!NeutralGear) {
+      currentGear = 0;
+      NeutralGear = true;
+    }
+  } else {
+    currentGear--;
+  }
+  shiftLockTime_ = t + 0.1f;
+}
+
+void BikeControl::ReadInput() {
+  switch (AIVScript->vehicleStatus) {
+    case VehicleStatus::Player: {
+      const ControlMode mode = testInput ? ControlMode::simple : GameControl::CurrentMode();
+      if (mode == ControlMode::simple && crash) {
+        steer = 0;  // a crashed bike takes no input
+        accel = 0;
+        brake = shift = false;
+        break;
+      }
+      if (mode == ControlMode::simple || mode == ControlMode::touch) {
+        steer = Mathf::MoveTowards(steer, VirtualInput::GetAxis("Horizontal"), 0.1f);
+        accel = VirtualInput::GetAxis("Vertical");
+      }
+      if (mode == ControlMode::touch) {
+        brake = GameControl::brake;
+        shift = GameControl::shift;
+      } else if (mode == ControlMode::simple) {
+        brake = Input::GetButton("Jump");
+        shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+      }
+      break;
+    }
+    case VehicleStatus::AI:
+      accel = AIVScript->AIAccel;
+      steer = AIVScript->AISteer;
+      brake = AIVScript->AIBrake;
+      break;
+    case VehicleStatus::EmptyOn:
+      steer = accel = 0;
+      brake = shift = false;
+      break;
+    case VehicleStatus::EmptyOff:
+      break;
+  }
+}
+
+void BikeControl::AutomaticGearbox() {
+  if (!bikeSetting.automaticGear) return;
+  if (currentGear == 0 && accel > 0) {
+    if (speed < 5) ShiftUp();
+  } else if (currentGear == 1 && accel < 0) {
+    if (speed < kReverseSpeed) ShiftDown();
+  } else if (motorRPM > bikeSetting.shiftUpRPM && accel > 0 && speed > 10 && !brake) {
+    ShiftUp();
+  } else if (motorRPM < bikeSetting.shiftDownRPM && currentGear >= 2) {
+    ShiftDown();
+  }
+}
+
+void BikeControl::UpdateLights() {
+  if (AIVScript->vehicleStatus == VehicleStatus::EmptyOff) return;
+  const bool braking = accel < 0 || speed < 1;  // the hand brake alone does not light them
+  for (auto& ref : bikeLights.brakeLights) {
+    Light* l = ref.get();
+    if (!l) continue;
+    l->intensity = Mathf::Lerp(l->intensity, braking ? kLightIntensity : 0.0f, 0.1f);
+    const bool lit = l->intensity != 0;
+    if (l->enabled() != lit) l->SetEnabled(lit);
+  }
+}
+
+void BikeControl::FixedUpdate() {
+  if (broken_ || !AIVScript || !myRigidbody) return;
+  const float dt = Time::fixedDeltaTime();
+  Rigidbody& rb = *myRigidbody;
+
+  speed = rb.velocity().magnitude() * kSpeedFactor;
+  AIVScript->vehicleSpeed = speed;
+  if (!crash) {
+    rb.constraints = rb.constraints | RigidbodyConstraints::FreezeRotationZ;
+    rb.SetCenterOfMass(bikeSetting.shiftCentre);
+  } else {
+    rb.constraints = RigidbodyConstraints::None;
+    rb.SetCenterOfMass(Vector3::zero);
+  }
+
+  ReadInput();
+  AutomaticGearbox();
+
+  if (speed < 1) Backward = true;
+  if (currentGear == 0 && Backward) {
+    if (speed < -10 * Gear(0)) accel = -accel;
+  } else {
+    Backward = false;
+  }
+
+  UpdateLights();
+
+  wantedRPM = accel * kMaxRPM * 0.1f + wantedRPM * 0.9f;
+
+  WheelHit probe;
+  bool anyContact = false;
+  for (BikeWheelComponent& w : wheels)
+    if (w.collider && w.collider->GetGroundHit(probe)) anyContact = true;
+
+  float rpmSum = 0;
+  int driven = 0;
+  for (size_t i = 0; i < wheels.size(); ++i) WheelPass(i, dt, rpmSum, driven, anyContact);
+
+  if (driven > 1) rpmSum /= static_cast<float>(driven);
+  motorRPM = 0.95f * motorRPM + 0.05f * Mathf::Abs(rpmSum * Gear(currentGear));
+  if (motorRPM > kMaxRPM) motorRPM = 5200;
+  const int e = Mathf::Clamp(static_cast<int>(motorRPM / efficiencyTableStep), 0, static_cast<int>(efficiencyTable.size()) - 1);
+  for (BikeWheelComponent& w : wheels) TorqueAndSteer(w, e);
+
+  EngineSound();
+}
+
+void BikeControl::SetSkidmarks(BikeWheelComponent& w, bool on) {
+  if (!w.collider) return;
+  if (auto* marks = w.collider->entity().GetComponent<WheelSkidmarks>(); marks && marks->enabled() != on) marks->SetEnabled(on);
+}
+
+void BikeControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven, bool anyContact) {
+  BikeWheelComponent& w = wheels[i];
+  WheelCollider* W = w.collider.get();
+  Transform* M = w.wheel.get();
+  Transform* A = w.axle.get();
+  if (!W || !M || !A) return;
+  const bool rear = i == 1;
+
+  // Engine-speed sample from the driven (rear) wheel.
+  if (w.drive) {
+    if (NeutralGear) rpmSum += 2 * bikeSetting.idleRPM * accel;
+    else if (brake && currentGear <= 1) rpmSum += accel * bikeSetting.idleRPM;
+    else rpmSum += W->rpm();
+    driven++;
+  }
+
+  // Crashed, the wheels are loose colliders; riding, the physics wheels carry the bike.
+  if (W->enabled() == crash) W->SetEnabled(!crash);
+  Collider* own = OwnCollider(M);
+  if (!own) own = OwnCollider(A);
+  if (own && own->enabled() != crash) own->SetEnabled(crash);
+
+  // Brakes and slip.
+  if (brake || accel < 0) {
+    if (!(brake && accel >= 0 && !rear)) {  // the hand brake acts on the rear wheel only
+      if (brake && accel > 0) slip = Mathf::Lerp(slip, bikeSetting.slipBrake, accel * 0.01f);
+      else slip = Mathf::Lerp(slip, 1, speed <= 1 ? 0.02f : 0.002f);
+      wantedRPM = 0;
+      W->brakeTorque = bikeSetting.brakePower;
+      w.rotation = w_rotate;
+    }
+  } else {
+    W->brakeTorque = accel == 0 ? kCoastBrake : 0.0f;
+    slip = Mathf::Lerp(slip, 1, 0.02f);
+    w_rotate = w.rotation;
+  }
+
+  // Tyre grip of the rear wheel.
+  if (rear) {
+    const float stiffness = bikeSetting.stiffness / SafeDivisor(slip);
+    W->forwardFriction.stiffness = stiffness;
+    W->sidewaysFriction.stiffness = stiffness;
+  }
+
+  // Boost (once per wheel, so its rates act once per wheel).
+  ParticleSystem* p1 = bikeParticles.shiftParticle1.get();
+  ParticleSystem* p2 = bikeParticles.shiftParticle2.get();
+  AudioSource* nitro = bikeSounds.nitro.get();
+  if (shift && currentGear >= 2 && speed > 50 && shifmotor) {
+    shifting = true;
+    if (powerShift == 0) shifmotor = false;
+    powerShift = Mathf::MoveTowards(powerShift, 0, 10 * dt);
+    if (nitro) {
+      nitro->volume = Mathf::Lerp(nitro->volume, 0.3f, 10 * dt);
+      if (!nitro->isPlaying() && nitro->isActiveAndEnabled()) nitro->Play();
+    }
+    curTorque = powerShift > 0 ? bikeSetting.shiftPower : bikeSetting.bikePower;
+    const float target = powerShift > 0 ? 50.0f : 0.0f;
+    if (p1) p1->emission.rateOverTime = Mathf::Lerp(p1->emission.rateOverTime, target, 10 * dt);
+    if (p2) p2->emission.rateOverTime = Mathf::Lerp(p2->emission.rateOverTime, target, 10 * dt);
+  } else {
+    shifting = false;
+    if (powerShift > 20) shifmotor = true;
+    if (nitro) {
+      nitro->volume = Mathf::MoveTowards(nitro->volume, 0, 2 * dt);
+      if (nitro->volume == 0 && nitro->isPlaying()) nitro->Stop();
+    }
+    powerShift = Mathf::MoveTowards(powerShift, 100, 5 * dt);
+    curTorque = bikeSetting.bikePower;
+    if (p1) p1->emission.rateOverTime = Mathf::Lerp(p1->emission.rateOverTime, 0, 10 * dt);
+    if (p2) p2->emission.rateOverTime = Mathf::Lerp(p2->emission.rateOverTime, 0, 10 * dt);
+  }
+
+  // Mesh spin (the steering shows on the handlebar, not on the mesh).
+  w.rotation = Mathf::Repeat(w.rotation + dt * W->rpm() * 360.0f / 60.0f, 360.0f);
+  M->SetLocalRotation(Quaternion::Euler(w.rotation, 0, 0));
+
+  // Ground contact: the front wheel does not count while it is lifted.
+  Vector3 local = A->localPosition();
+  WheelHit hit;
+  const bool contact = W->GetGroundHit(hit) && (rear || Wheelie == 0);
+  if (contact) {
+    GroundEffects(i, hit, dt);
+    const float d = Vector3::Dot(M->position() - hit.point, transform().up());
+    local.y = Mathf::Clamp(local.y - (d - W->radius), w.startPos.y - bikeWheels.setting.Distance,
+                           w.startPos.y + bikeWheels.setting.Distance);
+    myRigidbody->angularDrag = crash ? 0.0f : 10.0f;
+    grounded = true;
+    SetSkidmarks(w, true);
+  } else {
+    grounded = false;
+    SetSkidmarks(w, false);
+    if (Entity* pe = Particle[i].get())
+      if (auto* ps = pe->GetComponent<ParticleSystem>()) ps->emission.enabled = false;
+    local.y = w.startPos.y - bikeWheels.setting.Distance;
+    if (!anyContact) {
+      myRigidbody->SetCenterOfMass({0, 0.2f, 0});
+      myRigidbody->angularDrag = 1;
+      myRigidbody->AddForce({0, -kAirPull, 0});
+    }
+  }
+  A->SetLocalPosition(local);
+}
+
+void BikeControl::GroundEffects(size_t i, const WheelHit& hit, float dt) {
+  if (!bikeParticles.brakeParticlePrefab.get()) return;
+  Transform* M = wheels[i].wheel.get();
+  if (!Particle[i]) {
+    Entity* e = World::Current().Instantiate(*bikeParticles.brakeParticlePrefab.get(), M->position(), Quaternion::identity);
+    if (!e) return;
+    e->name = "WheelParticle";
+    e->transform().SetParent(&transform(), true);
+    auto* src = e->AddComponent<AudioSource>();
+    src->playOnAwake = false;
+    src->volume = 0.2f;
+    src->maxDistance = 50;
+    src->spatialBlend = 1;
+    src->dopplerLevel = 5;
+    src->rolloffMode = AudioRolloffMode::Custom;
+    Particle[i] = e;
+  }
+  Entity* pe = Particle[i].get();
+  ParticleSystem* ps = pe->GetComponent<ParticleSystem>();
+  AudioSource* src = pe->GetComponent<AudioSource>();
+  const float s = hit.sidewaysSlip;
+  bool onGrounded = false;
+  if (hit.collider) {
+    for (const HitGround& g : bikeSetting.hitGround) {
+      if (!hit.collider->CompareTag(g.tag)) continue;
+      onGrounded = g.grounded;
+      if (src) {
+        if ((brake || Mathf::Abs(s) > 0.5f) && speed > 1) src->clip = g.brakeSound;
+        else if (!(src->clip == g.groundSound) && !src->isPlaying()) src->clip = g.groundSound;
+      }
+      if (ps) ps->main.startColor = g.brakeColor;
+    }
+  }
+  auto fade = [&] {
+    if (ps) ps->emission.enabled = false;
+    if (src) src->volume = Mathf::Lerp(src->volume, 0, 10 * dt);
+  };
+  auto show = [&](float volume) {
+    if (ps) ps->emission.enabled = true;
+    if (src) {
+      src->volume = volume;
+      if (!src->isPlaying() && src->isActiveAndEnabled()) src->Play();
+    }
+  };
+  const bool skid = brake || Mathf::Abs(s) > 0.6f;
+  if ((!onGrounded || speed <= 5) && !skid) fade();
+  else if (onGrounded && speed > 5 && !brake) show(0.2f);
+  else if (speed <= 1) fade();
+  else if (accel < 0 || i == 1) show(Mathf::Clamp(speed / 60, 0.0f, 0.5f));
+}
+
+void BikeControl::TorqueAndSteer(BikeWheelComponent& w, int efficiency) {
+  WheelCollider* W = w.collider.get();
+  if (!W) return;
+  if (w.drive) {
+    if (Mathf::Abs(W->rpm()) > Mathf::Abs(wantedRPM) || brake || accel == 0 || NeutralGear) {
+      W->motorTorque = 0;
+    } else if ((speed < bikeSetting.LimitForwardSpeed && currentGear > 0) ||
+               (speed < bikeSetting.LimitBackwardSpeed && currentGear == 0)) {
+      W->motorTorque = curTorque * Gear(currentGear) * efficiencyTable[static_cast<size_t>(efficiency)] + 0.9f * W->motorTorque;
+    } else {
+      W->motorTorque = 0;
+      W->brakeTorque = kLimitBrake;
+    }
+  }
+  // The lock shrinks in proportion to speed above maxSteerAngle speed units; a lock of 0 degrees
+  // (or less) would divide 0 by 0, so the divisor is then 1.
+  const float m = bikeSetting.maxSteerAngle;
+  const float divisor = m > 0 ? Mathf::Clamp(speed / m, 1.0f, Mathf::Max(m, 1.0f)) : 1.0f;
+  W->steerAngle = steer * w.maxSteer / divisor;
+}
+
+void BikeControl::EngineSound() {
+  if (AIVScript->vehicleStatus == VehicleStatus::EmptyOff) return;
+  AudioSource* idle = bikeSounds.IdleEngine.get();
+  if (!idle) return;
+  const float range = bikeSetting.shiftUpRPM - bikeSetting.idleRPM;
+  idle->pitch = range > 0 ? Mathf::Clamp(0.5f * (motorRPM - bikeSetting.idleRPM) / range + 0.6f, 0.0f, 10.0f) : 0.6f;
+  idle->volume = Mathf::MoveTowards(idle->volume, Mathf::Abs(accel) + 0.5f, 0.01f);
+}
+
+void BikeControl::EnterWater() {
+  // Only the player's own bike restarts the level; others just sink.
+  if (!AIVScript || AIVScript->vehicleStatus != VehicleStatus::Player) return;
+  World& world = World::Current();
+  const int index = world.activeScene().buildIndex();
+  if (index >= 0) world.scenes().LoadScene(index);
+}
+
+void BikeControl::ThrowRiderOff() {
+  const Vector3 v = myRigidbody->velocity();
+  const Vector3 p = transform().position();
+  char where[96];
+  std::snprintf(where, sizeof where, " at (%.1f, %.1f, %.1f)", p.x, p.y, p.z);
+  Log::Info("BikeControl: '" + entity().name + "' crashed at speed " + std::to_string(static_cast<int>(speed)) + where +
+            "; the rider is thrown off");
+  if (auto* parts = GetComponent<BikeComponents>()) {
+    parts->driving = false;  // an NPC rider is thrown off by the bike's entry component
+    if (Transform* seat = parts->sitPoint.get()) {
+      for (Transform* child : seat->children()) {
+        auto* rider = child->entity().GetComponent<DriveVehicle>();
+        if (!rider || rider->agentType != AgentType::Player) continue;
+        Transform& rt = child->entity().transform();
+        const Vector3 at = rt.position() + Vector3::up * 0.8f;
+        rider->EndOnFoot();
+        rt.SetPosition(at);
+        if (auto* body = rt.entity().GetComponent<Rigidbody>()) body->SetVelocity(v * 0.3f + Vector3::up * kThrowUp);
+        break;
+      }
+    }
+  }
+  AIVScript->vehicleStatus = VehicleStatus::EmptyOn;
+}
+
+void BikeControl::OnCollisionEnter(const Collision& collision) {
+  if (broken_) return;
+  if (collision.collider && collision.collider->CompareTag("Water")) EnterWater();
+  if (AudioSource* c = bikeSounds.crash.get(); c && !c->isPlaying() && c->isActiveAndEnabled()) {
+    c->Play();
+    c->volume = Mathf::Clamp(myRigidbody->velocity().magnitude() / 10, 0.1f, 1.0f);
+  }
+  // A head-on hit (a wall, a car) at crash speed; the ground and ramps under the wheels do not count.
+  if (crashSpeed > 0 && !crash && collision.contactCount() > 0) {
+    const Vector3 n = collision.GetContact(0).normal;
+    const float impact = Mathf::Abs(Vector3::Dot(collision.relativeVelocity, n)) * kSpeedFactor;
+    if (Mathf::Abs(n.y) < 0.5f && impact >= crashSpeed) {
+      crash = true;
+      ThrowRiderOff();
+    }
+  }
+}
+
+void BikeControl::OnTriggerEnter(Collider& other) {
+  if (!broken_ && other.CompareTag("Water")) EnterWater();
+}
+
+}  // namespace game

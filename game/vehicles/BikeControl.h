@@ -1,0 +1,117 @@
+#pragma once
+// The dynamics of a motorbike on two of the engine's wheel colliders: the car's engine, gearbox,
+// torque curve, boost and input rules (see VehicleControl), with the bike's own behaviour: the
+// physics body is held upright (rolled back every frame) while the drawn body (`MainBody`)
+// leans into turns; a boost lifts the front wheel (wheelie); only the rear wheel drives and
+// takes the hand brake; the handlebar turns with the front wheel; a bike with both wheels in
+// the air is pulled down hard; skid marks are switched per wheel.
+//
+// `crash` frees the body (no upright keeping, the wheels become plain colliders). With
+// `crashSpeed` above 0, a head-on hit at that speed or more sets it and throws the rider off.
+//
+// Test driving: with `testInput` set and the status Player, the bike reads the simple-mode
+// controls whatever the scene's control mode is ("Horizontal", "Vertical", "Jump", Shift).
+
+#include <array>
+
+#include "engine/core/Reflect.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/vehicles/BikeLights.h"
+#include "game/vehicles/BikeParticles.h"
+#include "game/vehicles/BikeSetting.h"
+#include "game/vehicles/BikeSounds.h"
+#include "game/vehicles/BikeWheelComponent.h"
+#include "game/vehicles/BikeWheels.h"
+
+namespace game {
+
+class AIVehicle;
+
+class BikeControl : public engine::Component {
+ public:
+  static constexpr float kSpeedFactor = 2.7f;  // speed = rigid-body speed (m/s) × this
+  static constexpr float kMaxRPM = 5500;       // engine speed cap (bounces to 5200)
+
+  BikeWheels bikeWheels;
+  BikeLights bikeLights;
+  BikeSounds bikeSounds;
+  BikeParticles bikeParticles;
+  BikeSetting bikeSetting;
+  bool testInput = false;    // with the status Player: read the simple-mode controls (scripted runs)
+  float crashSpeed = 0;      // speed units of a head-on hit that crashes and throws the rider off; 0 = never
+
+  bool grounded = true;      // the last wheel processed touched the ground
+  float MotorRotation = 0;   // degrees, current lean of MainBody
+  bool crash = false;        // body free, wheels loose, no lean or wheelie
+  bool brake = false;        // hand brake
+  float curTorque = 100;     // N·m, engine torque in use
+  float powerShift = 100;    // boost reserve 0..100
+  bool shift = false;        // boost requested
+  float speed = 0;           // rigid-body speed × 2.7
+  int currentGear = 0;       // index into gears (0 = reverse)
+  bool NeutralGear = true;   // gearbox in neutral
+  float motorRPM = 0;        // engine speed, rpm
+  bool Backward = false;     // reversing
+  bool shifting = false;     // boosting this step
+  float Wheelie = 0;         // degrees, current wheelie
+
+  /// Creates the physics wheel for a wheel mesh: a new child of the bike named after the mesh
+  /// plus "WheelCollider", at the mesh's position with the bike's rotation.
+  BikeWheelComponent SetWheelComponent(engine::Transform* wheel, engine::Transform* axle, bool drive, float maxSteer, float pos_y);
+  void ShiftUp();
+  void ShiftDown();
+
+  float steerInput() const { return steer; }
+  float accelInput() const { return accel; }
+  float handlebarAngle() const { return steer2; }
+  float driftSlip() const { return slip; }
+  /// Front (0) and rear (1), empty before creation.
+  const std::array<BikeWheelComponent, 2>& wheelComponents() const { return wheels; }
+  bool ready() const { return !broken_ && wheels[0].collider && wheels[1].collider; }
+
+  static void Reflect(engine::TypeBuilder<BikeControl>& t);
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
+  void OnTriggerEnter(engine::Collider& other) override;
+
+ private:
+  void ReadInput();
+  void AutomaticGearbox();
+  void UpdateLights();
+  void WheelPass(size_t i, float dt, float& rpmSum, int& driven, bool anyContact);
+  void GroundEffects(size_t i, const engine::WheelHit& hit, float dt);
+  void TorqueAndSteer(BikeWheelComponent& w, int efficiency);
+  void EngineSound();
+  void SetSkidmarks(BikeWheelComponent& w, bool on);
+  float Gear(int index) const;
+  void EnterWater();
+  void ThrowRiderOff();
+
+  engine::Ref<AIVehicle> AIVScript;
+  float steer = 0;                    // steering input −1..1
+  float accel = 0;                    // throttle −1..1; negative brakes
+  float slip = 0;                     // drift slip; the rear tyre's stiffness is divided by it
+  float steer2 = 0;                   // degrees, smoothed handlebar angle
+  bool shifmotor = false;             // boost armed
+  float flipRotate = 0;               // 0 upright, 180 upside down
+  bool bikeOff = true;                // engine sounds are muted
+  std::array<float, 22> efficiencyTable{0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 1.0f, 1.0f, 0.95f, 0.8f,
+                                        0.7f, 0.6f,  0.5f, 0.45f, 0.4f, 0.36f, 0.33f, 0.3f, 0.2f, 0.1f, 0.05f};
+  float efficiencyTableStep = 250;    // rpm width of one table entry
+  float wantedRPM = 0;                // smoothed target engine speed
+  float w_rotate = 0;                 // wheel spin angle held while braking
+  std::array<engine::Ref<engine::Entity>, 4> Particle;  // tyre smoke, front and rear
+  engine::Quaternion SteerRotation = engine::Quaternion::identity;  // handlebar's rest local rotation
+  engine::Quaternion deltaRotation1 = engine::Quaternion::identity;
+  engine::Quaternion deltaRotation2 = engine::Quaternion::identity;
+  engine::Ref<engine::Rigidbody> myRigidbody;
+  std::array<BikeWheelComponent, 2> wheels;  // front, rear
+  float shiftLockTime_ = 0;           // s since the level loaded before the next shift
+  bool broken_ = false;               // the bike lacks a part it needs; it does nothing
+};
+
+}  // namespace game

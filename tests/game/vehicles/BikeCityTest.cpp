@@ -1,0 +1,96 @@
+// The hero takes a sport bike in the real program on the city scene with its hand-made layer
+// (without the population, so no traffic crosses the run): it mounts on the avenue along the
+// city's south-middle (z = 0), rides east for over 400 m across the junctions at x = -300,
+// -200, -100 and 0 on full throttle, and hits a wall set across the lane: the bike crashes and
+// throws the hero off.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+
+#include "../traffic/CityRun.h"
+#include "engine/core/ProjectSettings.h"
+
+using Json = nlohmann::json;
+using game::test::CityRun;
+
+namespace {
+
+constexpr double kStartX = -360, kLaneZ = -5.2, kWallX = 80;
+
+Json Scene() {
+  std::ifstream in(std::string(engine::ContentRoot()) + "/scenes/City.json");
+  Json scene = Json::parse(in);
+  Json kept = Json::array();
+  for (Json& e : scene["entities"]) {
+    const std::string name = e.value("name", "");
+    if (name == "Hero") {
+      e["components"] = Json::array();  // no start marker: beside the bike
+      e["transform"] = {{"position", {kStartX, 0.15, kLaneZ + 0.9}}, {"rotation", {0, 90, 0}}};
+    } else if (name == "Main Camera") {
+      Json comps = Json::array();
+      for (Json& c : e["components"])
+        if (c["type"] != "CreateAI") comps.push_back(c);
+      e["components"] = comps;
+    } else if (name != "GameManager" && name != "Sun" && name != "Skidmarks" && name != "GameplayUI") {
+      continue;
+    }
+    kept.push_back(e);
+  }
+  scene["entities"] = kept;
+  // East-bound, in the outer lane, its mounting side (left) towards the hero.
+  kept.push_back({{"template", "Bike_Sport"},
+                  {"name", "Player Bike"},
+                  {"transform", {{"position", {kStartX, 0.05, kLaneZ}}, {"rotation", {0, 90, 0}}}},
+                  {"overrides", {{"BikeControl", {{"testInput", true}}}}},
+                  {"components", {{{"type", "TripRecorder"}}}}});
+  kept.push_back({{"name", "Wall"},
+                  {"transform", {{"position", {kWallX, 2, kLaneZ}}, {"scale", {1, 4, 8}}}},
+                  {"components", {{{"type", "BoxCollider"}},
+                                  {{"type", "MeshFilter"}, {"fields", {{"mesh", "Cube"}}}},
+                                  {{"type", "MeshRenderer"}, {"fields", {{"material", {{"color", "#8A8F96"}}}}}}}}});
+  scene["entities"] = kept;
+  return scene;
+}
+
+Json Script() {
+  return {{"events",
+           {{{"t", 1.0}, {"button", "VehicleInteraction"}, {"down", true}},
+            {{"t", 1.1}, {"button", "VehicleInteraction"}, {"down", false}},
+            {{"t", 7.0}, {"axis", "Vertical"}, {"value", 1}}}}};
+}
+
+TEST(BikeCity, TheHeroRidesABikeFourHundredMetresAcrossJunctionsThenCrashesIntoAWallAndIsThrownOff) {
+  CityRun run("bike");
+  run.SetScene(Scene());
+  run.SetScript(Script());
+  ASSERT_TRUE(run.Run(30, true)) << run.error;
+  const Json* hero = run.Entity("Hero");
+  const Json* bike = run.Entity("Player Bike");
+  ASSERT_TRUE(hero && bike);
+  const Json& control = CityRun::Fields(*bike, "BikeControl");
+  EXPECT_EQ(control["crash"], true);
+  EXPECT_EQ(CityRun::Fields(*bike, "AIVehicle")["vehicleStatus"], 1) << "left running (EmptyOn)";
+  EXPECT_TRUE((*hero)["parent"].is_null()) << "thrown off";
+  EXPECT_EQ(CityRun::Fields(*hero, "DriveVehicle")["gettingOnBike"], false);
+  // The only way off is the crash, and it happened at the wall: the ride before it stayed up.
+  const std::regex crashed(R"(crashed at speed (\d+) at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\))");
+  int crashes = 0;
+  for (const Json& line : run.dump["log"]) {
+    const std::string text = line["text"];
+    std::smatch m;
+    if (!std::regex_search(text, m, crashed)) continue;
+    ++crashes;
+    EXPECT_GE(std::stoi(m[1].str()), 40) << "at speed";
+    EXPECT_GT(std::stod(m[2].str()) - kStartX, 400) << "after 400 m";
+    EXPECT_NEAR(std::stod(m[2].str()), kWallX, 3) << "at the wall";
+    EXPECT_NEAR(std::stod(m[4].str()), kLaneZ, 2.5) << "still in its lane";
+  }
+  EXPECT_EQ(crashes, 1);
+  EXPECT_GT(CityRun::Fields(*bike, "TripRecorder")["distance"].get<double>(), 400);
+  EXPECT_NEAR((*hero)["position"][0].get<double>(), kWallX, 12) << "by the wall";
+  for (const Json& line : run.dump["log"]) EXPECT_NE(line["level"], "error") << line["text"];
+}
+
+}  // namespace
