@@ -84,6 +84,7 @@ void RegisterGameTypes() {
   RegisterEffectTypes();
   RegisterBikeTypes();
   RegisterVehicleHudTypes();
+  RegisterMissionTypes();
 }
 
 }  // namespace game

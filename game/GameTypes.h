@@ -19,4 +19,5 @@ void RegisterPickupTypes();  // game/weapons/PickupTypes.cpp
 void RegisterEffectTypes();  // game/player/EffectTypes.cpp
 void RegisterBikeTypes();  // game/vehicles/BikeTypes.cpp
 void RegisterVehicleHudTypes();  // game/vehicles/VehicleHudTypes.cpp
+void RegisterMissionTypes();  // game/missions/MissionTypes.cpp
 }  // namespace game

@@ -11,6 +11,8 @@
 #include "game/missions/Level.h"
 #include "game/missions/LevelManager.h"
 #include "game/missions/ObjectiveManager.h"
+#include "game/missions/WantedLevelWatch.h"
+#include "game/npc/WantedLevelManager.h"
 #include "support/SceneFixture.h"
 
 using namespace engine;
@@ -37,7 +39,11 @@ class MissionTest : public ::testing::Test {
       auto* level = le->AddComponent<Level>();
       level->completionReward = l == 0 ? 100 : 500;
       for (int o = 0; o < 2 - l; ++o) {
-        Entity* oe = f.Create("L" + std::to_string(l) + "O" + std::to_string(o));
+        std::string name = "L";  // built in steps: GCC 12 warns (-Wrestrict) on the chained +
+        name += std::to_string(l);
+        name += 'O';
+        name += std::to_string(o);
+        Entity* oe = f.Create(name);
         auto* om = oe->AddComponent<ObjectiveManager>();
         om->OnObjectiveComplete.AddListener([this, name = oe->name] { completions.push_back(name); });
         level->objectives.emplace_back(oe);
@@ -182,4 +188,42 @@ TEST_F(MissionTest, TriggerRulesFilterByTheOtherCollidersTag) {
   passThrough("Player");
   EXPECT_EQ(enters, (std::vector<int>{1, 0, 2}));
   EXPECT_EQ(exits, (std::vector<int>{1, 0, 2}));
+}
+
+TEST_F(MissionTest, TheWantedWatchHearsTheThresholdOnceAndEachDropToZeroWhileActive) {
+  auto* wanted = f.Create("Police")->AddComponent<WantedLevelManager>();
+  wanted->SetEnabled(false);  // no cool-down: the test sets the level by hand
+  Entity* objective = f.Create("Lose them");
+  objective->SetActive(false);
+  auto* watch = objective->AddComponent<WantedLevelWatch>();
+  int reached = 0, cleared = 0;
+  watch->OnLevelReached.AddListener([&] { ++reached; });
+  watch->OnLevelCleared.AddListener([&] { ++cleared; });
+  auto levelFor = [&](int level, int frames) {
+    wanted->currentWantedLevel = level;
+    f.Step(frames);
+  };
+  levelFor(2, 3);  // inactive: nothing heard
+  levelFor(0, 2);
+  EXPECT_EQ(reached + cleared, 0);
+  objective->SetActive(true);
+  levelFor(0, 2);
+  EXPECT_EQ(cleared, 0) << "not wanted since the watch began: nothing was lost";
+  levelFor(1, 2);
+  EXPECT_EQ(reached, 0) << "below the threshold";
+  levelFor(2, 2);
+  levelFor(3, 2);
+  EXPECT_EQ(reached, 1);
+  levelFor(0, 2);
+  EXPECT_EQ(cleared, 1);
+  levelFor(1, 2);
+  levelFor(0, 2);
+  EXPECT_EQ(cleared, 2);
+  EXPECT_EQ(reached, 1);
+  // A new activation while the level stands at the threshold hears it again.
+  objective->SetActive(false);
+  levelFor(2, 1);
+  objective->SetActive(true);
+  f.Step();
+  EXPECT_EQ(reached, 2);
 }
