@@ -25,6 +25,7 @@ using game::test::CityRun;
 namespace {
 
 constexpr double kDespawnRadius = 150;  // m, DestroyGameObject.clearDistance of everything spawned
+constexpr double kSpawnRing = 250;      // m, the farthest a car is created
 
 // One loop, in world directions (the camera keeps looking north): west along the pavement of
 // the avenue z = 0, north by the street x = 0, east along z = 100, south by x = 200, west home.
@@ -57,6 +58,7 @@ struct Sample {
   int currentVehicles = 0, maxVehicles = 0, currentHumans = 0, maxHumans = 0;
   int countedCars = 0, countedHumans = 0;
   int carsNear = 0, humansNear = 0;  // within the despawn radius of the hero
+  int carsAround = 0;                // cars within the spawn ring (250 m) of the hero
   std::map<int64_t, double> far;     // counted entities beyond the radius: id → distance
   std::set<int64_t> ids;             // every counted entity
 };
@@ -78,6 +80,7 @@ Sample Read(const CityRun& run) {
     const double dist = Distance(e["position"], (*hero)["position"]);
     const int64_t id = e["id"];
     s.ids.insert(id);
+    if (!human && dist <= kSpawnRing) s.carsAround += 1;
     if (dist <= kDespawnRadius) (human ? s.humansNear : s.carsNear) += 1;
     else s.far[id] = dist;
   }
@@ -110,8 +113,8 @@ TEST(PopulationCity, TrafficAndPedestriansStayAroundTheHeroWalkingALoopWithinThe
   for (int k = 0; k < samples; ++k) {
     const Sample& s = seen[static_cast<size_t>(k)];
     SCOPED_TRACE("sample at " + std::to_string(s.time) + " s");
-    std::printf("[ sample   ] %.0f s: cars %d/%d (%d near), pedestrians %d/%d (%d near), %zu beyond the radius\n", s.time,
-                s.currentVehicles, s.maxVehicles, s.carsNear, s.currentHumans, s.maxHumans, s.humansNear, s.far.size());
+    std::printf("[ sample   ] %.0f s: cars %d/%d (%d near, %d around), pedestrians %d/%d (%d near), %zu beyond the radius\n", s.time,
+                s.currentVehicles, s.maxVehicles, s.carsNear, s.carsAround, s.currentHumans, s.maxHumans, s.humansNear, s.far.size());
     EXPECT_EQ(s.maxVehicles, 10);
     EXPECT_EQ(s.maxHumans, 12);
     EXPECT_LE(s.currentVehicles, s.maxVehicles);
@@ -121,7 +124,9 @@ TEST(PopulationCity, TrafficAndPedestriansStayAroundTheHeroWalkingALoopWithinThe
     // count when it goes: the civilian count may hold that one place more.
     EXPECT_GE(s.currentHumans, s.countedHumans);
     EXPECT_LE(s.currentHumans, s.countedHumans + 1);
-    EXPECT_GE(s.carsNear, 2) << "traffic around the hero";
+    // The car cap is spread over the streets out to the spawn ring; some are in the hero's.
+    EXPECT_GE(s.carsAround, 6) << "traffic around the hero";
+    EXPECT_GE(s.carsNear, 1) << "traffic near the hero";
     EXPECT_GE(s.humansNear, 4) << "pedestrians around the hero";
     for (const auto& [id, dist] : s.far) {
       if (k > 0) {
