@@ -573,7 +573,7 @@ void BikeControl::ThrowRiderOff() {
         const Vector3 at = rt.position() + Vector3::up * 0.8f;
         rider->EndOnFoot();
         rt.SetPosition(at);
-        if (auto* body = rt.entity().GetComponent<Rigidbody>()) body->SetVelocity(v * 0.3f + Vector3::up * kThrowUp);
+        if (auto* body = rt.entity().GetComponent<Rigidbody>()) body->SetVelocity(v * 0.1f + Vector3::up * kThrowUp);
         break;
       }
     }

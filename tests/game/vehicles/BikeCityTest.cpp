@@ -17,7 +17,7 @@ using game::test::CityRun;
 
 namespace {
 
-constexpr double kStartX = -360, kLaneZ = -5.2, kWallX = 80;
+constexpr double kStartX = -360, kLaneZ = -5.2, kWallX = 80;  // the wall is 4 m thick, its west face at 78
 
 Json Scene() {
   std::ifstream in(std::string(engine::ContentRoot()) + "/scenes/City.json");
@@ -46,7 +46,7 @@ Json Scene() {
                   {"overrides", {{"BikeControl", {{"testInput", true}}}}},
                   {"components", {{{"type", "TripRecorder"}}}}});
   kept.push_back({{"name", "Wall"},
-                  {"transform", {{"position", {kWallX, 2, kLaneZ}}, {"scale", {1, 4, 8}}}},
+                  {"transform", {{"position", {kWallX, 2, kLaneZ}}, {"scale", {4, 4, 8}}}},
                   {"components", {{{"type", "BoxCollider"}},
                                   {{"type", "MeshFilter"}, {"fields", {{"mesh", "Cube"}}}},
                                   {{"type", "MeshRenderer"}, {"fields", {{"material", {{"color", "#8A8F96"}}}}}}}}});
@@ -84,12 +84,16 @@ TEST(BikeCity, TheHeroRidesABikeFourHundredMetresAcrossJunctionsThenCrashesIntoA
     ++crashes;
     EXPECT_GE(std::stoi(m[1].str()), 40) << "at speed";
     EXPECT_GT(std::stod(m[2].str()) - kStartX, 400) << "after 400 m";
-    EXPECT_NEAR(std::stod(m[2].str()), kWallX, 3) << "at the wall";
+    EXPECT_NEAR(std::stod(m[2].str()), kWallX - 2 - 1, 1.5) << "at the wall";
     EXPECT_NEAR(std::stod(m[4].str()), kLaneZ, 2.5) << "still in its lane";
   }
   EXPECT_EQ(crashes, 1);
   EXPECT_GT(CityRun::Fields(*bike, "TripRecorder")["distance"].get<double>(), 400);
-  EXPECT_NEAR((*hero)["position"][0].get<double>(), kWallX, 12) << "by the wall";
+  // Dropped by the wall; the script still holds "Vertical", so the hero on foot runs on along the
+  // wall's face.
+  EXPECT_NEAR((*hero)["position"][0].get<double>(), kWallX - 2 - 3, 4) << "dropped by the wall";
+  EXPECT_LT((*hero)["position"][1].get<double>(), 0.5) << "on the ground";
+  EXPECT_LT((*bike)["position"][0].get<double>(), kWallX - 2) << "the bike stays on this side of the wall";
   for (const Json& line : run.dump["log"]) EXPECT_NE(line["level"], "error") << line["text"];
 }
 
