@@ -23,7 +23,8 @@ void WheelSkidmarks::Start() {
   body = skidCaller->GetComponent<Rigidbody>();
   if (!body) body = GetComponentInParent<Rigidbody>();
   skidmarks = World::Current().FindObjectOfType<Skidmarks>();
-  if (!skidmarks) Log::Warning(kNoSkidmarksMessage);
+  // A scene without marks (a test room, the gallery) is valid: say so once, as information.
+  if (!skidmarks) Log::Info(kNoSkidmarksMessage);
 }
 
 void WheelSkidmarks::OnDisable() {
