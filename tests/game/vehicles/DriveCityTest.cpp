@@ -108,7 +108,7 @@ TEST(DriveCity, TheHeroTakesATrafficCarDrivesItGetsOutAndThreeKillsBringTheCops)
   EXPECT_TRUE((*driver)["parent"].is_null());
   EXPECT_EQ(CityRun::Fields(*driver, "DriveVehicle")["gettingOnCar"], false);
   EXPECT_LT((*driver)["position"][1].get<double>(), 0.4) << "standing on the road";
-  EXPECT_LT(Distance((*driver)["position"], (*car)["position"]), 12.0);
+  EXPECT_LT(Distance((*driver)["position"], (*car)["position"]), 30.0) << "out by the car, or running after it";
   // Turned on the hero: Insane, or its chase (RunTowards) while out of reach; never Normal.
   EXPECT_NE(CityRun::Fields(*driver, "AIBehaviour")["agentCurrentState"], 0);
   const double tripAtEntry = CityRun::Fields(*car, "TripRecorder")["distance"].get<double>();
