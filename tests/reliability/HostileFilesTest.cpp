@@ -433,10 +433,12 @@ TEST_F(MutatedContentTest, MutatedTemplatesSpawnOrFailNamingTheFile) {
     f.Step(2);
     if (e) World::Current().Destroy(e);
     f.Step(1);
-    // Spawning reports through the log: a failure must name the template's file.
+    // Spawning reports through the log: a failure names the template's file, or, for a
+    // template the hero spawns later by a (mutated) name, the file looked for.
+    const std::string folder = (content_.path() / "templates").string() + "/";
     for (const std::string& line : ErrorLines())
       if (line.find("spawn failed") != std::string::npos || line.find("cannot be loaded") != std::string::npos)
-        EXPECT_NE(line.find(target.string()), std::string::npos) << line;
+        EXPECT_TRUE(line.find(target.string()) != std::string::npos || line.find(folder) != std::string::npos) << line;
   }, 11);
 }
 
