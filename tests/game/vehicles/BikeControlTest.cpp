@@ -263,6 +263,32 @@ TEST(BikeCrash, AHeadOnHitAtSpeedCrashesTheBikeAndThrowsTheHeroOff) {
   EXPECT_EQ(bike.control->bikeSetting.MainBody->localRotation(), Quaternion::identity);
 }
 
+// An NPC rider goes the same way: the crash hands it to the bike's entry component, which
+// throws it off and asks it to get off.
+TEST(BikeCrash, AnNpcRiderIsThrownOffByTheCrashToo) {
+  DriveTestScene s;
+  Entity* wall = s.f.Create("Wall");
+  wall->transform().SetPosition({0, 2, 2});
+  wall->AddComponent<BoxCollider>()->size = {20, 4, 2};
+  Bike bike = SpawnBike({0, 0.05f, -2}, VehicleStatus::EmptyOn);
+  ASSERT_TRUE(bike.control);
+  auto* parts = bike.root->GetComponent<BikeComponents>();
+  Entity* rider = World::Current().Instantiate(*TemplateLibrary::Get().Find("Pedestrian_A"), parts->sitPoint->position(),
+                                               Quaternion::identity);
+  auto* rd = rider->GetComponent<DriveVehicle>();
+  rd->agentType = AgentType::NPC;
+  rd->SeatOnBike(*parts);
+  s.f.StepSeconds(0.5f);
+  ASSERT_EQ(parts->driver.get(), &rider->transform());
+  // Pushed at 81 on the speed scale; the riderless coasting brake leaves well over 40 at the wall.
+  bike.body->SetVelocity({0, 0, 30});
+  ASSERT_TRUE(s.StepUntil([&] { return bike.control->crash; }, 2));
+  s.f.Step();
+  EXPECT_FALSE(parts->driver);
+  EXPECT_EQ(rider->transform().parent(), nullptr);
+  EXPECT_TRUE(rd->drive) << "asked to get off";
+}
+
 // A gentle push against a wall (below the crash speed) leaves the rider on.
 TEST(BikeCrash, ASlowBumpDoesNotCrash) {
   DriveTestScene s;
@@ -275,7 +301,9 @@ TEST(BikeCrash, ASlowBumpDoesNotCrash) {
   Throttle(0.3f);
   s.f.StepSeconds(3);
   Throttle(0);
+  EXPECT_GT(bike.root->transform().position().z, 1.2f) << "reached the wall";
   EXPECT_FALSE(bike.control->crash);
+  EXPECT_EQ(bike.ai->vehicleStatus, VehicleStatus::Player);
 }
 
 }  // namespace
