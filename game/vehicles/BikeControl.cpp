@@ -83,21 +83,26 @@ float BikeControl::Gear(int index) const {
 
 BikeWheelComponent BikeControl::SetWheelComponent(Transform* wheel, Transform* axle, bool drive, float maxSteer, float pos_y) {
   const std::string name = wheel->entity().name + "WheelCollider";
-  // A copy of a live bike brings the wheels its original made: use them instead of adding more.
+  // A physics wheel the bike already has for this wheel is used as it is: one of the root's
+  // children named after the mesh (a copy of a live bike brings those), or one on a fixed
+  // parent of the mesh that the suspension does not move (the template's wheel entities).
   Entity* e = nullptr;
   for (Transform* child : transform().children())
     if (child->entity().name == name && child->entity().GetComponent<WheelCollider>()) e = &child->entity();
+  if (!e)
+    for (Transform* t = wheel->parent(); t && t != &transform(); t = t->parent())
+      if (t != axle && !t->IsChildOf(*axle) && t->entity().GetComponent<WheelCollider>()) {
+        e = &t->entity();
+        break;
+      }
   if (!e) {
     e = World::Current().CreateEntity(name);
     e->SetLayer(entity().layer());
+    e->tag = entity().tag;
     e->transform().SetParent(&transform(), true);
     e->transform().SetPositionAndRotation(wheel->position(), transform().rotation());
     e->AddComponent<WheelCollider>();
   }
-  // A physics wheel already on the axle or the mesh would ride up and down with the axle it
-  // moves: the new wheel replaces it.
-  for (Transform* t : {axle, wheel})
-    if (auto* old = t ? t->entity().GetComponent<WheelCollider>() : nullptr) old->SetEnabled(false);
   BikeWheelComponent w;
   w.wheel = wheel;
   w.axle = axle;
@@ -169,6 +174,13 @@ void BikeControl::Update() {
     if (bikeSounds.nitro) bikeSounds.nitro->mute = true;
     bikeOff = true;
   }
+  // A bike crashed by a hit rides again once someone takes it (it is rolled upright below).
+  const bool ridden = status == VehicleStatus::Player || status == VehicleStatus::AI;
+  if (crashedByHit_ && ridden && !wasRidden_) {
+    crash = false;
+    crashedByHit_ = false;
+  }
+  wasRidden_ = ridden;
   if (AIVScript) {
     AIVScript->AIActive = status == VehicleStatus::AI;
     if (status == VehicleStatus::Player) {
@@ -383,6 +395,7 @@ void BikeControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven, bool
   if (W->enabled() == crash) W->SetEnabled(!crash);
   Collider* own = OwnCollider(M);
   if (!own) own = OwnCollider(A);
+  if (!own) own = OwnCollider(&W->transform());
   if (own && own->enabled() != crash) own->SetEnabled(crash);
 
   // Brakes and slip.
@@ -594,6 +607,7 @@ void BikeControl::OnCollisionEnter(const Collision& collision) {
     const float impact = Mathf::Abs(Vector3::Dot(collision.relativeVelocity, n)) * kSpeedFactor;
     if (Mathf::Abs(n.y) < 0.5f && impact >= crashSpeed) {
       crash = true;
+      crashedByHit_ = true;
       ThrowRiderOff();
     }
   }

@@ -7,7 +7,8 @@
 // the air is pulled down hard; skid marks are switched per wheel.
 //
 // `crash` frees the body (no upright keeping, the wheels become plain colliders). With
-// `crashSpeed` above 0, a head-on hit at that speed or more sets it and throws the rider off.
+// `crashSpeed` above 0, a head-on hit at that speed or more sets it and throws the rider off;
+// such a crash ends when the bike is next ridden (player or AI).
 //
 // Test driving: with `testInput` set and the status Player, the bike reads the simple-mode
 // controls whatever the scene's control mode is ("Horizontal", "Vertical", "Jump", Shift).
@@ -55,8 +56,10 @@ class BikeControl : public engine::Component {
   bool shifting = false;     // boosting this step
   float Wheelie = 0;         // degrees, current wheelie
 
-  /// Creates the physics wheel for a wheel mesh: a new child of the bike named after the mesh
-  /// plus "WheelCollider", at the mesh's position with the bike's rotation.
+  /// The physics wheel for a wheel mesh: the bike's child named after the mesh plus
+  /// "WheelCollider", else a wheel collider on a parent of the mesh that the axle does not move,
+  /// else a new child of that name at the mesh's position with the bike's rotation. The axle may
+  /// be the mesh itself (it moves, the mesh spins).
   BikeWheelComponent SetWheelComponent(engine::Transform* wheel, engine::Transform* axle, bool drive, float maxSteer, float pos_y);
   void ShiftUp();
   void ShiftDown();
@@ -112,6 +115,8 @@ class BikeControl : public engine::Component {
   std::array<BikeWheelComponent, 2> wheels;  // front, rear
   float shiftLockTime_ = 0;           // s since the level loaded before the next shift
   bool broken_ = false;               // the bike lacks a part it needs; it does nothing
+  bool crashedByHit_ = false;         // `crash` was set by a hit (cleared when next ridden)
+  bool wasRidden_ = false;            // the status was Player or AI last frame
 };
 
 }  // namespace game

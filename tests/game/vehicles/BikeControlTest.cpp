@@ -261,6 +261,13 @@ TEST(BikeCrash, AHeadOnHitAtSpeedCrashesTheBikeAndThrowsTheHeroOff) {
   EXPECT_TRUE(s.ui->playerControls->activeSelf());
   for (const BikeWheelComponent& w : bike.control->wheelComponents()) EXPECT_FALSE(w.collider->enabled()) << "loose wheels";
   EXPECT_EQ(bike.control->bikeSetting.MainBody->localRotation(), Quaternion::identity);
+  s.f.StepSeconds(1);
+  EXPECT_TRUE(bike.control->crash) << "stays crashed while nobody rides it";
+  bike.ai->vehicleStatus = VehicleStatus::Player;  // taken again
+  s.f.StepSeconds(0.5f);
+  EXPECT_FALSE(bike.control->crash);
+  EXPECT_NEAR(bike.roll(), 0, 1) << "rolled upright";
+  for (const BikeWheelComponent& w : bike.control->wheelComponents()) EXPECT_TRUE(w.collider->enabled());
 }
 
 // An NPC rider goes the same way: the crash hands it to the bike's entry component, which
