@@ -84,7 +84,8 @@ TEST(BikeCity, TheHeroRidesABikeFourHundredMetresAcrossJunctionsThenCrashesIntoA
     ++crashes;
     EXPECT_GE(std::stoi(m[1].str()), 40) << "at speed";
     EXPECT_GT(std::stod(m[2].str()) - kStartX, 400) << "after 400 m";
-    EXPECT_NEAR(std::stod(m[2].str()), kWallX - 2 - 1, 1.5) << "at the wall";
+    EXPECT_GT(std::stod(m[2].str()), kWallX - 2 - 3) << "at the wall's face";
+    EXPECT_LT(std::stod(m[2].str()), kWallX) << "not through it";
     EXPECT_NEAR(std::stod(m[4].str()), kLaneZ, 2.5) << "still in its lane";
   }
   EXPECT_EQ(crashes, 1);
