@@ -1,6 +1,9 @@
 // The rifle in the city, through the real program: on the street at the hero's start the script
 // gives the hero the rifle, ten presses of the attack button fire ten rounds at a crate 12 m
-// ahead; the dump shows the magazine, the HUD label and the crate pushed back.
+// ahead; the dump shows the magazine, the HUD label and the crate pushed back. The rounds fly
+// from the muzzle (held at about 1.7 m in the aim pose) towards the hero's aim point (1.34 m up,
+// 30 m ahead), so at 12 m they pass at about 1.6 m: the crate stands on a block that puts it
+// across that line, where a crate on the street (1.2 m tall) would be shot over.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr float kCrateZ = 32;  // 12 m ahead of the hero's start (52, 0.15, 20), facing +Z
+constexpr float kBlockHeight = 0.9f;  // m, the static block under the crate: crate spans 1.05..2.25 m
 
 Json Scene() {
   const Json camera = {
@@ -26,15 +30,21 @@ Json Scene() {
                      {"transform", {{"position", {52, 0.15, 20}}, {"rotation", {0, 0, 0}}}}};
   const Json hud = {{"id", 5}, {"template", "HUD"}, {"name", "GameplayUI"},
                     {"overrides", {{"GameControl", {{"controlMode", 1}}}}}};
-  // A 5 kg crate standing on the street, dynamic.
+  // A static concrete block on the street and a 5 kg dynamic crate on it.
+  const Json block = {
+      {"id", 10}, {"name", "Block"}, {"transform", {{"position", {52, 0.15 + kBlockHeight / 2, kCrateZ}}}},
+      {"components", {{{"type", "BoxCollider"}, {"fields", {{"size", {1.2, kBlockHeight, 1.2}}}}}}},
+      {"children", {{{"id", 11}, {"name", "BlockMesh"}, {"transform", {{"scale", {1.2, kBlockHeight, 1.2}}}},
+                     {"components", {{{"type", "MeshFilter"}, {"fields", {{"mesh", "Cube"}}}},
+                                     {{"type", "MeshRenderer"}, {"fields", {{"material", {{"color", "#8A8A86"}}}}}}}}}}}};
   const Json crate = {
-      {"id", 8}, {"name", "Crate"}, {"transform", {{"position", {52, 0.75, kCrateZ}}}},
+      {"id", 8}, {"name", "Crate"}, {"transform", {{"position", {52, 0.75 + kBlockHeight, kCrateZ}}}},
       {"components", {{{"type", "BoxCollider"}, {"fields", {{"size", {1.2, 1.2, 1.2}}}}},
                       {{"type", "Rigidbody"}, {"fields", {{"mass", 5}}}}}},
       {"children", {{{"id", 9}, {"name", "CrateMesh"}, {"transform", {{"scale", {1.2, 1.2, 1.2}}}},
                      {"components", {{{"type", "MeshFilter"}, {"fields", {{"mesh", "Cube"}}}},
                                      {{"type", "MeshRenderer"}, {"fields", {{"material", {{"color", "#A0703A"}}}}}}}}}}}};
-  return {{"include", {"generated/scenes/City.json"}}, {"entities", {camera, hero, hud, crate}}};
+  return {{"include", {"generated/scenes/City.json"}}, {"entities", {camera, hero, hud, block, crate}}};
 }
 
 // The rifle at 1 s, then ten presses of "Fire3" a quarter of a second apart (one round each:
