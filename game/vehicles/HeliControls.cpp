@@ -1,7 +1,9 @@
 #include "game/vehicles/HeliControls.h"
 
 #include "engine/input/Input.h"
+#include "engine/core/Mathf.h"
 #include "engine/ui/Joystick.h"
+#include "game/player/GameControl.h"
 #include "game/ui/GameplayUIHandler.h"
 #include "game/vehicles/Movement.h"
 
@@ -36,6 +38,9 @@ void HeliControls::Update() {
     horizontal = VirtualInput::GetAxis("Horizontal") + (hud ? stick(hud->moveXZJoystick, true) : 0);
     upDown = VirtualInput::GetAxis("UpDown") + (hud ? stick(hud->moveYJoystick, false) : 0);
     rotate = hud ? stick(hud->rotateYJoystick, true) : 0;
+    // Desktop players have no TURN joystick: the "Yaw" keys and the mouse turn it instead.
+    if (GameControl::CurrentMode() == ControlMode::simple)
+      rotate += VirtualInput::GetAxis("Yaw") + Mathf::Clamp(VirtualInput::GetAxis("Mouse X"), -1.0f, 1.0f);
   }
   move->SetInputs(vertical, horizontal, upDown, engineEnabled, rotate);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Reads the pilot's input for the helicopter: the "Vertical", "Horizontal" and "UpDown" axes plus
-// the HUD's three joysticks (move, climb, turn), while the engine is on. Every frame it hands the
-// inputs and the engine flag to Movement; with the engine off the last inputs stay in force. The
-// vehicle entry switches `engineEnabled` on at the enter request and off once the pilot is out.
+// the HUD's three joysticks (move, climb, turn), while the engine is on; in the simple control
+// mode the "Yaw" keys and "Mouse X" turn it too (desktop players have no turn joystick). Every
+// frame it hands the inputs and the engine flag to Movement; with the engine off the last inputs
+// stay in force. The vehicle entry switches `engineEnabled` on at the enter request and off once
+// the pilot is out.
 
 #include "engine/core/Reflect.h"
 

@@ -8,6 +8,7 @@
 #include "CarFixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/ProjectSettings.h"
 #include "game/vehicles/HeliAudioManager.h"
 #include "game/vehicles/HeliControls.h"
 #include "game/vehicles/Movement.h"
@@ -123,6 +124,48 @@ TEST_F(HeliTest, WithNeutralInputItHoldsItsAltitudeAndPositionWithoutDrift) {
   EXPECT_NEAR(end.z, start.z, 0.01f);
   EXPECT_LT(h.body->velocity().magnitude(), 1e-3f);
   EXPECT_GT(end.y, 19.0f);
+}
+
+TEST_F(HeliTest, DesktopYawKeysAndMouseTurnAFlyingHelicopterTheWayTheyPoint) {
+  struct Case {
+    const char* name;
+    KeyCode key;     // held for the whole turn, or None
+    float mouseX;    // pointer pixels moved per frame
+    float expected;  // sign of the heading change (+ = to the right)
+  };
+  const Case cases[] = {
+      {"yaw right key", KeyCode::X, 0, 1},
+      {"yaw left key", KeyCode::Z, 0, -1},
+      {"mouse moved right", KeyCode::None, 8, 1},
+      {"mouse moved left", KeyCode::None, -8, -1},
+  };
+  ProjectSettings::Get().Load(ContentPath("project.json"));
+  Input::ConfigureFromProject();  // the project's key axes ("Yaw")
+  Heli h = Spawn();
+  TakeOff(h, 10);
+  auto frame = [&] {
+    Input::BeginFrame(f.kFrame);  // the frame loop's input step: key axes and the mouse delta
+    f.Step();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto heading = [&] {
+      const Vector3 fwd = h.root->transform().forward();
+      return std::atan2(fwd.x, fwd.z) * Mathf::Rad2Deg;
+    };
+    const float before = heading();
+    const Vector3 where = h.body->position();
+    if (c.key != KeyCode::None) Input::SetKey(c.key, true);
+    for (int i = 0; i < 60; ++i) {
+      if (c.mouseX != 0) Input::AddMouseDelta({c.mouseX, 0});
+      frame();
+    }
+    if (c.key != KeyCode::None) Input::SetKey(c.key, false);
+    const float turned = Mathf::DeltaAngle(before, heading());
+    EXPECT_GT(turned * c.expected, 5.0f) << "turned " << turned << " degrees";
+    EXPECT_NEAR(h.body->position().y, where.y, 0.5f);  // turning does not climb or sink
+    for (int i = 0; i < 180; ++i) frame();  // the turn dies away before the next case
+  }
 }
 
 TEST_F(HeliTest, ADescentAtFullSpeedSettlesOnTheGroundInsteadOfSinkingIntoIt) {
