@@ -244,7 +244,8 @@ bool Game::RunWindowed() {
   }
   // Without a display there is no desktop to fill: full-screen requests keep 960 x 540, so
   // offscreen screenshots have the game's own size.
-  if (rs.window()->driverName() == "offscreen") Window::SetForceWindowed(true);
+  offscreen_ = rs.window()->driverName() == "offscreen";
+  if (offscreen_) Window::SetForceWindowed(true);
   Input::SetScreenSize(rs.window()->width(), rs.window()->height());
   if (recorder_) recorder_->AttachToWindow();
   // Frames run in real time, paced to the target frame rate (30 once a scene's game manager sets
@@ -259,12 +260,26 @@ bool Game::RunWindowed() {
     last = now;
     if (options_.fixedFrameTime) dt = options_.frameTime;
     world_->Frame(NextDelta(dt));
+    UpdateMouseCapture();
     Application::ReapChildren();
     if (stats_) stats_->AfterFrame();
     const auto spent = Clock::now() - now;
     if (spent < budget) std::this_thread::sleep_for(budget - spent);
   }
   return true;
+}
+
+void Game::UpdateMouseCapture() {
+  MouseCapture::Frame f;
+  f.playing = game::GameControl::Manager() && game::GameControl::CurrentMode() == game::ControlMode::simple;
+  f.focused = Application::IsFocused();
+  f.paused = Application::IsPaused() || Time::timeScale() == 0;
+  f.escape = Input::GetKeyDown(KeyCode::Escape);
+  f.click = Input::GetMouseButtonDown(0) || Input::GetMouseButtonDown(1) || Input::GetMouseButtonDown(2);
+  const bool hold = mouseCapture_.Update(f);
+  // An offscreen window has no pointer to hold (screenshots, windowed tests).
+  if (offscreen_) return;
+  if (hold != Window::relativeMouseMode()) Window::SetRelativeMouseMode(hold);
 }
 
 Json Game::Dump() {

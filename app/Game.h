@@ -7,6 +7,7 @@
 
 #include "Options.h"
 #include "engine/core/Reflection.h"
+#include "engine/input/MouseCapture.h"
 
 namespace engine {
 class World;
@@ -41,6 +42,8 @@ class Game {
   bool StartRecordOrReplay();
   /// The next frame's time: recorded when replaying, else `live`.
   float NextDelta(float live) const;
+  /// Holds or frees the mouse after a windowed frame (mouse look in the simple control mode).
+  void UpdateMouseCapture();
 
   Options options_;
   InputRecorder* recorder_ = nullptr;  // the world's, while --record
@@ -48,6 +51,8 @@ class Game {
   std::unique_ptr<engine::SettingsStore> store_;
   std::unique_ptr<engine::World> world_;
   std::unique_ptr<StatsLog> stats_;
+  engine::MouseCapture mouseCapture_;
+  bool offscreen_ = false;  // the window runs on the offscreen video driver
 };
 
 /// Registers every component type of the engine modules and the game with the scene loader.

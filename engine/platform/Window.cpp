@@ -216,6 +216,16 @@ void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, ti
 
 void Window::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
+bool Window::SetRelativeMouseMode(bool on) {
+  if (SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0) return true;
+  static bool warned = false;  // the driver refuses every frame alike: say it once
+  if (!warned) Log::Warning(std::string("window: relative mouse mode unavailable: ") + SDL_GetError());
+  warned = true;
+  return false;
+}
+
+bool Window::relativeMouseMode() { return SDL_GetRelativeMouseMode() == SDL_TRUE; }
+
 std::string Window::driverName() const {
   const char* d = SDL_GetCurrentVideoDriver();
   return d ? d : "none";

@@ -68,6 +68,10 @@ class Window {
   void SetTitle(const std::string& title);
   /// Shows or hides the mouse pointer.
   static void SetCursorVisible(bool visible);
+  /// Holds the mouse in the window in relative mode (pointer hidden, motion still reported as
+  /// deltas) or lets it go. Returns false, logged once, when the video driver refuses.
+  static bool SetRelativeMouseMode(bool on);
+  static bool relativeMouseMode();
 
   /// A quit event arrived (also forwarded to Application::Quit()).
   bool quitRequested() const { return quitRequested_; }

@@ -9,6 +9,7 @@
 #include "engine/platform/Screen.h"
 #include "game/ads/AddsCalling.h"
 #include "game/core/PlayerPrefsManager.h"
+#include "game/player/GameControl.h"
 
 namespace game {
 
@@ -158,6 +159,18 @@ void GameManager::Quit() {
 
 void GameManager::PlayButtonAudio() {
   if (audioSource && buttonClickAudio) audioSource->PlayOneShot(buttonClickAudio);
+}
+
+void GameManager::OnApplicationFocus(bool focused) {
+  if (!focused) {
+    if (GameControl::Manager() && Time::timeScale() != 0) {
+      Pause(true);
+      pausedForFocus_ = true;
+    }
+  } else if (pausedForFocus_) {
+    pausedForFocus_ = false;
+    Pause(false);
+  }
 }
 
 void GameManager::Pause(bool _enable) {

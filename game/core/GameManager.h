@@ -52,11 +52,15 @@ class GameManager : public engine::Component {
  protected:
   void Start() override;
   void Update() override;
+  /// In play (a scene with the player's controls) losing the window's focus pauses the game and
+  /// regaining it resumes, unless something else had already stopped the time.
+  void OnApplicationFocus(bool focused) override;
 
  private:
   static engine::Ref<GameManager> gameManager;
   engine::Ref<engine::AudioSource> audioSource;  // plays the click sound
   bool loadPending_ = false;
+  bool pausedForFocus_ = false;  // this manager paused the game when the focus was lost
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/ui/Image.h"
@@ -15,6 +16,7 @@
 #include "game/ads/AddsCalling.h"
 #include "game/core/GameManager.h"
 #include "game/core/PlayerPrefsManager.h"
+#include "game/player/GameControl.h"
 #include "support/SceneFixture.h"
 
 using namespace engine;
@@ -133,6 +135,29 @@ TEST_F(GameManagerTest, PauseSilencesEverySourceAndUnpauseRestoresTheStoredChoic
   EXPECT_EQ(Time::timeScale(), 1.0f);
   EXPECT_TRUE(music->enabled());
   EXPECT_TRUE(late->enabled());
+}
+
+TEST_F(GameManagerTest, LosingFocusPausesPlayButNotMenusAndRegainingItResumesOnlyItsOwnPause) {
+  GameManager* gm = Build();
+  f.Step();
+  f.world.BroadcastApplicationFocus(false);  // a menu: no player controls in the scene
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  f.world.BroadcastApplicationFocus(true);
+
+  f.Create("Controls")->AddComponent<GameControl>();
+  f.Step();
+  f.world.BroadcastApplicationFocus(false);
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  EXPECT_TRUE(gm->forceStopAudio);
+  f.world.BroadcastApplicationFocus(true);
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  EXPECT_FALSE(gm->forceStopAudio);
+
+  gm->Pause(true);  // paused by the game itself: the focus coming back must not resume it
+  f.world.BroadcastApplicationFocus(false);
+  f.world.BroadcastApplicationFocus(true);
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  gm->Pause(false);
 }
 
 TEST_F(GameManagerTest, LoadingBarShowsProgressOverPointNineAndOneRequestAtATime) {
