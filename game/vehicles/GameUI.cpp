@@ -1,0 +1,196 @@
+#include "game/vehicles/GameUI.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/World.h"
+#include "game/traffic/AIContoller.h"
+#include "game/traffic/AIVehicle.h"
+#include "game/ui/GameplayUIHandler.h"
+#include "game/vehicles/MoveMap.h"
+#include "game/vehicles/PlayerCamera.h"
+#include "game/vehicles/VehicleCamera.h"
+
+namespace game {
+
+using namespace engine;
+
+Ref<Entity> GameUI::instPlayerIcon;
+
+void Panels::Reflect(TypeBuilder<Panels>& t) {
+  t.field("tachometer", &Panels::tachometer)
+      .field("miniMap", &Panels::miniMap)
+      .field("bigMap", &Panels::bigMap)
+      .field("vehicleControl", &Panels::vehicleControl)
+      .field("playerControl", &Panels::playerControl);
+}
+
+void MapUI::Reflect(TypeBuilder<MapUI>& t) {
+  t.field("playerIcon", &MapUI::playerIcon)
+      .field("miniMapView", &MapUI::miniMapView)
+      .field("bigMapView", &MapUI::bigMapView)
+      .field("mapPlane", &MapUI::mapPlane);
+}
+
+void VehicleUI::Reflect(TypeBuilder<VehicleUI>& t) {
+  t.field("tachometerNeedle", &VehicleUI::tachometerNeedle)
+      .field("barShiftGUI", &VehicleUI::barShiftGUI)
+      .field("speedText", &VehicleUI::speedText)
+      .field("gearText", &VehicleUI::gearText);
+}
+
+void GameUI::Reflect(TypeBuilder<GameUI>& t) {
+  t.field("panels", &GameUI::panels)
+      .field("mapUI", &GameUI::mapUI)
+      .field("vehicleUI", &GameUI::vehicleUI)
+      .method("ShowBigMap", &GameUI::ShowBigMap)
+      .method("MapSize", &GameUI::MapSize);
+}
+
+namespace {
+void SetActiveIf(const Ref<Entity>& e, bool on) {
+  if (Entity* p = e.get()) p->SetActive(on);
+}
+}  // namespace
+
+void GameUI::Start() { Init(); }
+
+void GameUI::Init() {
+  if (started_) return;
+  started_ = true;
+  if (Camera* big = mapUI.bigMapView.get()) curPosBigMap = big->transform().position();
+  if (AIContoller* m = AIContoller::Manager()) {
+    if (PlayerCamera* pc = m->playerCamera.get()) {
+      player = pc->target;
+      camera = Ref<Transform>(&pc->transform());
+    }
+  }
+  if (auto tmpl = mapUI.playerIcon.get())
+    instPlayerIcon = Ref<Entity>(World::Current().Instantiate(*tmpl, Vector3::zero, Quaternion::identity));
+}
+
+void GameUI::OnDestroy() {
+  if (Entity* icon = instPlayerIcon.get()) World::Current().Destroy(icon);
+  instPlayerIcon.Reset();
+}
+
+float GameUI::mapPlaneY() const {
+  const Transform* plane = mapUI.mapPlane.get();
+  return plane ? plane->position().y : 0.0f;
+}
+
+void GameUI::Update() {
+  Init();
+  if (bigMapOpen_ || (panels.bigMap && panels.bigMap->activeSelf())) {
+    if (Camera* big = mapUI.bigMapView.get())
+      big->orthographicSize = std::clamp(big->orthographicSize, kMinMapSize, kMaxMapSize);
+    return;
+  }
+  ShowMiniMapUI();
+  AIContoller* m = AIContoller::Manager();
+  VehicleCamera* vc = m ? m->vehicleCamera.get() : nullptr;
+  if (vc && vc->enabled()) {
+    ShowVehicleUI();
+    SetActiveIf(panels.vehicleControl, true);
+    SetActiveIf(panels.playerControl, false);
+  } else {
+    SetActiveIf(panels.tachometer, false);
+    SetActiveIf(panels.vehicleControl, false);
+    SetActiveIf(panels.playerControl, true);
+  }
+}
+
+void GameUI::ShowMiniMapUI() {
+  const Transform* hero = player.get();
+  if (!hero) return;
+  const Vector3 p = hero->position();
+  const float y = mapPlaneY();
+  if (Entity* icon = instPlayerIcon.get()) {
+    icon->transform().SetRotation(Quaternion::Euler(90, hero->eulerAngles().y, 0));
+    icon->transform().SetPosition({p.x, y + 5, p.z});
+  }
+  if (Camera* mini = mapUI.miniMapView.get()) {
+    const float yaw = camera ? camera->eulerAngles().y : hero->eulerAngles().y;
+    mini->transform().SetRotation(Quaternion::Euler(90, yaw + 180, 0));
+    mini->transform().SetPosition({p.x, y + 10, p.z});
+  }
+}
+
+void GameUI::ShowVehicleUI() {
+  AIContoller* m = AIContoller::Manager();
+  VehicleCamera* vc = m ? m->vehicleCamera.get() : nullptr;
+  Transform* target = vc ? vc->target.get() : nullptr;
+  AIVehicle* ai = target ? target->entity().GetComponent<AIVehicle>() : nullptr;
+  AIVehicleComponent = Ref<AIVehicle>(ai);
+  if (!ai) return;  // the helicopter carries no gearbox data
+  if (panels.tachometer && !panels.tachometer->activeSelf()) panels.tachometer->SetActive(true);
+
+  gearst = ai->currentGear;
+  const float speed = ai->vehicleSpeed;
+  if (Text* st = vehicleUI.speedText.get()) st->text = std::to_string(static_cast<int>(speed));
+
+  if (Text* gt = vehicleUI.gearText.get()) {
+    if (ai->automaticGear) {
+      if (gearst >= 1 && speed > 1) {
+        gt->color = Color::green;
+        gt->text = std::to_string(gearst);
+      } else if (speed > 1) {
+        gt->color = Color::red;
+        gt->text = "R";
+      } else {
+        gt->color = Color::white;
+        gt->text = "N";
+      }
+    } else if (ai->neutralGear) {
+      gt->color = Color::white;
+      gt->text = "N";
+    } else if (ai->currentGear == 0) {
+      gt->color = Color::red;
+      gt->text = "R";
+    } else {
+      gt->color = Color::green;
+      gt->text = std::to_string(ai->currentGear);
+    }
+  }
+
+  thisAngle = std::clamp(ai->motorRPM / 20 - 175, -180.0f, 90.0f);
+  if (Image* needle = vehicleUI.tachometerNeedle.get())
+    needle->transform().SetLocalRotation(Quaternion::Euler(0, 0, -thisAngle));
+  if (Image* bar = vehicleUI.barShiftGUI.get()) bar->transform().SetLocalScale({ai->powerShift / 100, 1, 1});
+}
+
+void GameUI::ShowBigMap(bool active) {
+  Init();  // a button may be pressed before the first frame
+  if (active == bigMapOpen_) return;  // a second open would remember "all hidden"
+  bigMapOpen_ = active;
+  if (GameplayUIHandler* hud = GameplayUIHandler::Instance()) {
+    if (active) {
+      playerControlState = hud->playerControls && hud->playerControls->activeInHierarchy();
+      carControlState = hud->carControls && hud->carControls->activeInHierarchy();
+      heliControlState = hud->heliControls && hud->heliControls->activeInHierarchy();
+      SetActiveIf(hud->playerControls, false);
+      SetActiveIf(hud->carControls, false);
+      SetActiveIf(hud->heliControls, false);
+      SetActiveIf(hud->HudObject, false);
+    } else {
+      SetActiveIf(hud->playerControls, playerControlState);
+      SetActiveIf(hud->carControls, carControlState);
+      SetActiveIf(hud->heliControls, heliControlState);
+      SetActiveIf(hud->HudObject, true);
+    }
+  }
+  if (Camera* big = mapUI.bigMapView.get()) big->transform().SetPosition(curPosBigMap);
+  if (Transform* plane = mapUI.mapPlane.get())
+    if (MoveMap* mm = plane->entity().GetComponent<MoveMap>()) mm->SetEnabled(active);
+  SetActiveIf(panels.bigMap, active);
+  SetActiveIf(panels.miniMap, !active);
+  SetActiveIf(panels.tachometer, !active);
+  SetActiveIf(panels.playerControl, !active);
+  SetActiveIf(panels.vehicleControl, !active);
+}
+
+void GameUI::MapSize(float value) {
+  if (Camera* big = mapUI.bigMapView.get()) big->orthographicSize += value;
+}
+
+}  // namespace game
