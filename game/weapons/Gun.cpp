@@ -12,6 +12,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/weapons/Bullet.h"
+#include "game/weapons/WarheadRPG.h"
 #include "game/weapons/WeaponManager.h"
 
 namespace game {
@@ -172,6 +173,7 @@ void Gun::Fire() {
           bullet->damage = damage;
           bullet->force = force * 10;
         }
+        if (auto* warhead = projectile->GetComponent<WarheadRPG>()) warhead->damage = damage;
         world.Destroy(projectile, bulletDestroyTime);
       }
     }

@@ -142,17 +142,16 @@ TEST_F(TemplateSettle, TheBikeHeldUprightStandsOnBothWheelsAtItsRideHeight) {
   EXPECT_TRUE(AtRest(*rb));
 }
 
-TEST_F(TemplateSettle, TheBikeLeftAloneComesToRestOnItsWheelsAndSideWithoutSinking) {
+TEST_F(TemplateSettle, TheBikeLeftAloneRightsItselfAndComesToRestOnItsWheelsWithoutSinking) {
   Entity* bike = Spawn(f, "Bike_Sport", {0, 0.05f, 0});
   ASSERT_NE(bike, nullptr);
-  bike->GetComponent<Rigidbody>()->AddTorque({0, 0, 30}, ForceMode::Impulse);  // a nudge decides the side it falls to
+  bike->GetComponent<Rigidbody>()->AddTorque({0, 0, 30}, ForceMode::Impulse);  // a nudge to one side
   f.StepSeconds(6);
   auto* rb = bike->GetComponent<Rigidbody>();
   EXPECT_TRUE(AtRest(*rb)) << "v " << rb->velocity().magnitude() << " w " << rb->angularVelocity().magnitude();
   EXPECT_GT(LowestSolidPoint(*bike), -0.03f) << "not through the floor";
-  EXPECT_GT(bike->transform().up().y, 0.0f) << "not upside down";
-  EXPECT_LT(bike->transform().up().y, 0.9f) << "without a rider it lies over";
-  EXPECT_NEAR(bike->transform().forward().y, 0.0f, 0.1f) << "level along its length: wheels and side on the floor";
+  EXPECT_GT(bike->transform().up().y, 0.99f) << "the bike's control keeps the body upright, ridden or not";
+  EXPECT_NEAR(bike->transform().forward().y, 0.0f, 0.1f) << "level along its length: both wheels on the floor";
 }
 
 TEST_F(TemplateSettle, TheHelicopterRestsOnItsSkidsWithTheCabinClearOfTheGround) {
