@@ -18,6 +18,7 @@
 #include "game/traffic/AIVehicle.h"
 #include "game/vehicles/BikeComponents.h"
 #include "game/vehicles/DriveVehicle.h"
+#include "game/vehicles/WheelGroundEffect.h"
 #include "game/vehicles/WheelSkidmarks.h"
 
 namespace game {
@@ -481,54 +482,10 @@ void BikeControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven, bool
 }
 
 void BikeControl::GroundEffects(size_t i, const WheelHit& hit, float dt) {
-  if (!bikeParticles.brakeParticlePrefab.get()) return;
-  Transform* M = wheels[i].wheel.get();
-  if (!Particle[i]) {
-    Entity* e = World::Current().Instantiate(*bikeParticles.brakeParticlePrefab.get(), M->position(), Quaternion::identity);
-    if (!e) return;
-    e->name = "WheelParticle";
-    e->transform().SetParent(&transform(), true);
-    auto* src = e->AddComponent<AudioSource>();
-    src->playOnAwake = false;
-    src->volume = 0.2f;
-    src->maxDistance = 50;
-    src->spatialBlend = 1;
-    src->dopplerLevel = 5;
-    src->rolloffMode = AudioRolloffMode::Custom;
-    Particle[i] = e;
-  }
-  Entity* pe = Particle[i].get();
-  ParticleSystem* ps = pe->GetComponent<ParticleSystem>();
-  AudioSource* src = pe->GetComponent<AudioSource>();
-  const float s = hit.sidewaysSlip;
-  bool onGrounded = false;
-  if (hit.collider) {
-    for (const HitGround& g : bikeSetting.hitGround) {
-      if (!hit.collider->CompareTag(g.tag)) continue;
-      onGrounded = g.grounded;
-      if (src) {
-        if ((brake || Mathf::Abs(s) > 0.5f) && speed > 1) src->clip = g.brakeSound;
-        else if (!(src->clip == g.groundSound) && !src->isPlaying()) src->clip = g.groundSound;
-      }
-      if (ps) ps->main.startColor = g.brakeColor;
-    }
-  }
-  auto fade = [&] {
-    if (ps) ps->emission.enabled = false;
-    if (src) src->volume = Mathf::Lerp(src->volume, 0, 10 * dt);
-  };
-  auto show = [&](float volume) {
-    if (ps) ps->emission.enabled = true;
-    if (src) {
-      src->volume = volume;
-      if (!src->isPlaying() && src->isActiveAndEnabled()) src->Play();
-    }
-  };
-  const bool skid = brake || Mathf::Abs(s) > 0.6f;
-  if ((!onGrounded || speed <= 5) && !skid) fade();
-  else if (onGrounded && speed > 5 && !brake) show(0.2f);
-  else if (speed <= 1) fade();
-  else if (accel < 0 || i == 1) show(Mathf::Clamp(speed / 60, 0.0f, 0.5f));
+  if (!wheels[i].wheel) return;
+  const WheelGroundState state{brake, speed, accel, i == 1, Mathf::Clamp(speed / 60, 0.0f, 0.5f)};
+  UpdateWheelGroundEffect(Particle[i], bikeParticles.brakeParticlePrefab, transform(), *wheels[i].wheel.get(), hit,
+                          bikeSetting.hitGround, state, dt);
 }
 
 void BikeControl::TorqueAndSteer(BikeWheelComponent& w, int efficiency) {

@@ -13,6 +13,7 @@
 #include "engine/physics/WheelHit.h"
 #include "game/player/GameControl.h"
 #include "game/traffic/AIVehicle.h"
+#include "game/vehicles/WheelGroundEffect.h"
 
 namespace game {
 
@@ -415,60 +416,11 @@ void VehicleControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven) {
 }
 
 void VehicleControl::GroundEffects(size_t i, WheelComponent& w, const WheelHit& hit, float dt) {
-  if (!carParticles.brakeParticlePerfab.get()) return;
-  Transform* M = w.wheel.get();
-  if (!Particle[i]) {
-    Entity* e = World::Current().Instantiate(*carParticles.brakeParticlePerfab.get(), M->position(), Quaternion::identity);
-    if (!e) return;
-    e->name = "WheelParticle";
-    e->transform().SetParent(&transform(), true);
-    auto* src = e->AddComponent<AudioSource>();
-    src->playOnAwake = false;
-    src->volume = 0.2f;
-    src->maxDistance = 50;
-    src->spatialBlend = 1;
-    src->dopplerLevel = 5;
-    src->rolloffMode = AudioRolloffMode::Custom;
-    Particle[i] = e;
-  }
-  Entity* pe = Particle[i].get();
-  ParticleSystem* ps = pe->GetComponent<ParticleSystem>();
-  AudioSource* src = pe->GetComponent<AudioSource>();
-  const float s = hit.sidewaysSlip;
-  bool grounded = false;
-  if (hit.collider) {
-    for (const HitGround& g : carSetting.hitGround) {
-      if (!hit.collider->CompareTag(g.tag)) continue;
-      grounded = g.grounded;
-      if (src) {
-        if ((brake || Mathf::Abs(s) > 0.5f) && speed > 1) src->clip = g.brakeSound;
-        else if (!(src->clip == g.groundSound) && !src->isPlaying()) src->clip = g.groundSound;
-      }
-      if (ps) ps->main.startColor = g.brakeColor;
-    }
-  }
-  auto fade = [&] {
-    if (ps) ps->emission.enabled = false;
-    if (src) src->volume = Mathf::Lerp(src->volume, 0, 10 * dt);
-  };
-  auto show = [&](float volume) {
-    if (ps) ps->emission.enabled = true;
-    if (src) {
-      src->volume = volume;
-      if (!src->isPlaying() && src->isActiveAndEnabled()) src->Play();
-    }
-  };
-  const bool skid = brake || Mathf::Abs(s) > 0.6f;
-  if ((!grounded || speed <= 5) && !skid) {
-    fade();
-  } else if (grounded && speed > 5 && !brake) {
-    show(0.2f);
-  } else if (speed <= 1) {
-    fade();
-  } else if (accel < 0 || i >= 2) {
-    // Hand-brake and sideways skids show on the rear wheels; braking with the pedal on all four.
-    show(0.3f);
-  }
+  if (!w.wheel) return;
+  // Hand-brake and sideways skids show on the rear wheels; braking with the pedal on all four.
+  const WheelGroundState state{brake, speed, accel, i >= 2, 0.3f};
+  UpdateWheelGroundEffect(Particle[i], carParticles.brakeParticlePerfab, transform(), *w.wheel.get(), hit,
+                          carSetting.hitGround, state, dt);
 }
 
 void VehicleControl::TorqueAndSteer(WheelComponent& w, int efficiency) {
