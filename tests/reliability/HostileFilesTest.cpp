@@ -114,10 +114,12 @@ class HostileFilesTest : public ::testing::Test {
     EXPECT_LE(all.size(), maxReports) << rel << " gave more than one error:" << Joined(all);
     const std::string& report = all.front();
     EXPECT_NE(report.find(named), std::string::npos) << rel << ": the error does not name the file:" << Joined(all);
-    if (Expectations().contains(rel))
-      for (const Json& phrase : Expectations()[rel])
+    if (Expectations().contains(rel)) {
+      for (const Json& phrase : Expectations()[rel]) {
         EXPECT_NE(report.find(phrase.get<std::string>()), std::string::npos)
             << rel << ": expected \"" << phrase.get<std::string>() << "\" in:" << Joined(all);
+      }
+    }
     checked_.push_back(rel);
   }
 
@@ -437,8 +439,9 @@ TEST_F(MutatedContentTest, MutatedTemplatesSpawnOrFailNamingTheFile) {
     // template the hero spawns later by a (mutated) name, the file looked for.
     const std::string folder = (content_.path() / "templates").string() + "/";
     for (const std::string& line : ErrorLines())
-      if (line.find("spawn failed") != std::string::npos || line.find("cannot be loaded") != std::string::npos)
+      if (line.find("spawn failed") != std::string::npos || line.find("cannot be loaded") != std::string::npos) {
         EXPECT_TRUE(line.find(target.string()) != std::string::npos || line.find(folder) != std::string::npos) << line;
+      }
   }, 11);
 }
 
@@ -447,8 +450,9 @@ TEST_F(MutatedContentTest, MutatedAnimatorControllersLoadOrFailNamingTheFile) {
     const std::string rel = "animation/" + name + ".controller.json";
     const fs::path target = content_.path() / "animation/Mutant.controller.json";
     Run(Original(rel), target, "Mutant.controller.json", [&] {
-      if (!AnimatorController::Load("Mutant"))
+      if (!AnimatorController::Load("Mutant")) {
         for (const std::string& line : ErrorLines()) EXPECT_NE(line.find("Mutant.controller.json"), std::string::npos) << line;
+      }
     }, 21);
   }
 }

@@ -26,12 +26,6 @@ Json* FindEntity(Json& scene, const std::string& name) {
   return nullptr;
 }
 
-const Json* Component(const Json& entity, const std::string& type) {
-  for (const Json& c : entity["components"])
-    if (c["type"] == type) return &c;
-  return nullptr;
-}
-
 /// The root entity called `name` (the generated city has marker groups of the same name).
 const Json* Root(const CityRun& run, const std::string& name) {
   for (const Json& e : run.dump["entities"])
