@@ -225,14 +225,16 @@ TEST_F(CopVehicleTest, ACarWithoutRouteLeavesTheSceneAndGivesBackItsPlaceInTheCo
       token->clearDistance = 1000;
     }
     const uint32_t id = b.car->instanceId();
+    Ref<CopVehicleAI> cop(b.cop);  // the car may go within the first frame
+    Ref<Entity> driver(b.driver);
     f.Step();
-    EXPECT_FALSE(b.cop->routed());
+    EXPECT_FALSE(cop && cop->routed());
     f.Step(30);
     EXPECT_EQ(f.world.FindByInstanceId(id), nullptr) << "removed";
     EXPECT_EQ(wanted->currentNumberOfCopVehiclesInScene, 1) << "its place given back once";
     EXPECT_EQ(LogLines(LogLevel::Warning, "no route"), 1);
     EXPECT_EQ(LogLines(LogLevel::Error), 0) << "no per-frame complaints from a routeless driver";
-    f.world.Destroy(b.driver);
+    f.world.Destroy(driver.get());
     f.Step();
   }
 }
