@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
@@ -57,6 +58,7 @@ struct State {
   std::array<ButtonState, 3> mouse{};
   std::map<std::string, ButtonState, std::less<>> buttons;
   std::multimap<int, std::string> keyBindings;  // key → button names
+  std::vector<std::pair<std::string, KeyCode>> bindingOrder;  // (button, key) in binding order
   std::map<std::string, AxisState, std::less<>> axes;
   std::map<std::string, float, std::less<>> deviceAxes;
   std::map<std::string, float, std::less<>> virtualAxes;
@@ -134,7 +136,7 @@ std::vector<AxisSettings> DefaultAxes() {
   a[4].name = "Mouse ScrollWheel";
   a[4].kind = AxisSettings::Kind::MouseWheel;
   a[4].sensitivity = 0.1f;
-  a[5] = {"UpDown", KeyCode::E, KeyCode::Q};
+  a[5] = {"UpDown", KeyCode::Space, KeyCode::LeftControl};  // E is the enter/leave key
   return a;
 }
 
@@ -291,8 +293,43 @@ void Input::ConfigureAxes(std::vector<AxisSettings> axes) {
 }
 
 void Input::BindButton(std::string_view name, KeyCode key) {
-  S().keyBindings.emplace(static_cast<int>(key), std::string(name));
+  State& s = S();
+  const auto same = [&](const std::pair<std::string, KeyCode>& b) { return b.first == name && b.second == key; };
+  if (std::none_of(s.bindingOrder.begin(), s.bindingOrder.end(), same)) {
+    s.keyBindings.emplace(static_cast<int>(key), std::string(name));
+    s.bindingOrder.emplace_back(std::string(name), key);
+  }
   Button(name);
+}
+
+void Input::UnbindButton(std::string_view name) {
+  State& s = S();
+  for (auto it = s.keyBindings.begin(); it != s.keyBindings.end();)
+    it = it->second == name ? s.keyBindings.erase(it) : std::next(it);
+  std::erase_if(s.bindingOrder, [&](const std::pair<std::string, KeyCode>& b) { return b.first == name; });
+  if (auto it = s.buttons.find(name); it != s.buttons.end()) it->second.Set(kHeldByKey, false);
+}
+
+std::vector<KeyCode> Input::ButtonKeys(std::string_view name) {
+  EnsureDefaults();
+  std::vector<KeyCode> keys;
+  for (const auto& [button, key] : S().bindingOrder)
+    if (button == name) keys.push_back(key);
+  return keys;
+}
+
+std::optional<AxisSettings> Input::FindAxis(std::string_view name) {
+  EnsureDefaults();
+  auto it = S().axes.find(name);
+  if (it == S().axes.end()) return std::nullopt;
+  return it->second.settings;
+}
+
+void Input::SetAxisSettings(const AxisSettings& settings) {
+  EnsureDefaults();
+  auto it = S().axes.find(settings.name);
+  if (it == S().axes.end()) it = S().axes.emplace(settings.name, AxisState{}).first;
+  it->second.settings = settings;
 }
 
 void Input::ConfigureFromProject() {

@@ -6,6 +6,7 @@
 // during frame N only.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -84,8 +85,17 @@ class Input {
   static void ConfigureAxes(std::vector<AxisSettings> axes);
   /// Reads "axes" and "buttons" of the project settings' input section.
   static void ConfigureFromProject();
-  /// Named buttons bound to keys ("Jump" → space).
+  /// Named buttons bound to keys ("Jump" → space). Binding the same key twice adds nothing.
   static void BindButton(std::string_view name, KeyCode key);
+  /// Removes every key of a named button (a rebinding then binds the new ones); a key held now
+  /// no longer holds the button.
+  static void UnbindButton(std::string_view name);
+  /// The keys bound to a named button, in the order they were bound (empty when none).
+  static std::vector<KeyCode> ButtonKeys(std::string_view name);
+  /// The settings of a configured axis, or nullopt when there is no axis of that name.
+  static std::optional<AxisSettings> FindAxis(std::string_view name);
+  /// Replaces the settings of the axis named `settings.name` (its current value is kept), or adds it.
+  static void SetAxisSettings(const AxisSettings& settings);
   /// Forms this frame's edges and advances smoothed axes by `dt` (unscaled seconds).
   /// Called once per frame, by InputSystem::BeginFrame only.
   static void BeginFrame(float dt);

@@ -10,6 +10,7 @@
 #include "game/ads/AddsCalling.h"
 #include "game/core/PlayerPrefsManager.h"
 #include "game/player/GameControl.h"
+#include "game/ui/GameSettings.h"
 
 namespace game {
 
@@ -48,6 +49,7 @@ void GameManager::Start() {
   Application::SetTargetFrameRate(30);
   if (loadingScreen) loadingScreen->SetActive(false);
   Time::SetTimeScale(1);
+  GameSettings::ApplyMasterVolume();  // the volume chosen in the menu's settings, kept across runs
   auto* source = entity().AddComponent<AudioSource>();
   source->playOnAwake = false;
   source->loop = false;

@@ -1,8 +1,11 @@
-// Aim look-at and movement effects; skid marks.
+// Aim look-at and movement effects; skid marks; camera shake; the menu's settings and help panels.
 #include "engine/core/Reflect.h"
 #include "game/GameTypes.h"
+#include "game/player/CameraShake.h"
 #include "game/player/IK.h"
 #include "game/player/PlayerEffects.h"
+#include "game/ui/HelpPanel.h"
+#include "game/ui/SettingsPanel.h"
 #include "game/vehicles/Skidmarks.h"
 #include "game/vehicles/WheelSkidmarks.h"
 
@@ -13,6 +16,9 @@ void RegisterEffectTypes() {
   engine::RegisterType<PlayerEffects>();
   engine::RegisterType<Skidmarks>();
   engine::RegisterType<WheelSkidmarks>();
+  engine::RegisterType<CameraShake>();
+  engine::RegisterType<SettingsPanel>();
+  engine::RegisterType<HelpPanel>();
 }
 
 }  // namespace game

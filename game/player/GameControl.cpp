@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "game/ui/GameSettings.h"
 #include "game/vehicles/VehicleCamera.h"
 
 namespace game {
@@ -84,6 +85,7 @@ void GameControl::Awake() {
   ResetSlots();
   if (modeOverride) controlMode = *modeOverride;
   else if (auto env = EnvironmentMode()) controlMode = *env;
+  else if (auto chosen = GameSettings::StoredControlMode()) controlMode = *chosen;  // the menu's choice
 }
 
 void GameControl::Start() { vehicleCamera = World::Current().FindObjectOfType<VehicleCamera>(true); }

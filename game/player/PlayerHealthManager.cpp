@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "game/player/CameraShake.h"
 #include "game/core/GameManager.h"
 #include "game/ui/GameplayUIHandler.h"
 
@@ -54,6 +55,7 @@ void PlayerHealthManager::GetDamage(float _amount, Transform* _attacker) {
   if (health > 0) {
     health -= _amount;
     ShowHealth();
+    CameraShake::HeroHit(_amount);
   }
   if (health <= 0) {
     isAlive = false;

@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
+#include "game/player/CameraShake.h"
 
 namespace game {
 
@@ -79,6 +80,8 @@ void ThirdPersonCharacter::CheckGroundStatus() {
   RaycastHit hit;
   const Vector3 origin = transform().position() + Vector3::up * 0.1f;
   if (Physics::Raycast(origin, Vector3::down, hit, m_GroundCheckDistance)) {
+    // The hero's hard landings shake the camera a little (pedestrians share this motor).
+    if (!m_IsGrounded && m_Rigidbody && entity().CompareTag("Player")) CameraShake::HardLanding(-m_Rigidbody->velocity().y);
     m_GroundNormal = hit.normal;
     m_IsGrounded = true;
     if (m_Animator) m_Animator->applyRootMotion = true;

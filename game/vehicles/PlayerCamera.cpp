@@ -7,6 +7,7 @@
 #include "engine/platform/Window.h"
 #include "game/player/FixedTouchField.h"
 #include "game/player/GameControl.h"
+#include "game/ui/GameSettings.h"
 #include "game/ui/GameplayUIHandler.h"
 
 namespace game {
@@ -66,7 +67,8 @@ void PlayerCamera::LateUpdate() {
   if (!t) return;
   const float dt = Time::deltaTime();
 
-  // 1. Look input by control mode.
+  // 1. Look input by control mode, scaled by the player's look sensitivity (menu settings).
+  const float sensitivity = GameSettings::LookSensitivityFactor();
   switch (GameControl::CurrentMode()) {
     case ControlMode::touch: {
       Vector2 drag{0, 0};
@@ -74,15 +76,15 @@ void PlayerCamera::LateUpdate() {
         if (FixedTouchField* field = hud->playerTouchField.get()) drag = field->TouchDist;
       const float camX = VirtualInput::GetAxis("Camera X");
       const float camY = VirtualInput::GetAxis("Camera Y");
-      x += (camX + drag.x) * xSpeed * 0.02f;
-      y += (camY + drag.y) * ySpeed * -0.02f;
+      x += (camX + drag.x) * xSpeed * 0.02f * sensitivity;
+      y += (camY + drag.y) * ySpeed * -0.02f * sensitivity;
       xSmooth2 = Mathf::SmoothDamp(xSmooth2, camX / 5, xSmooth2Velocity, 0.1f, Mathf::Infinity, dt);
       ySmooth2 = Mathf::SmoothDamp(ySmooth2, camY / 5, ySmooth2Velocity, 0.1f, Mathf::Infinity, dt);
       break;
     }
     case ControlMode::simple:
-      x += VirtualInput::GetAxis("Mouse X") * xSpeed * 0.02f;
-      y -= VirtualInput::GetAxis("Mouse Y") * ySpeed * 0.02f;
+      x += VirtualInput::GetAxis("Mouse X") * xSpeed * 0.02f * sensitivity;
+      y -= VirtualInput::GetAxis("Mouse Y") * ySpeed * 0.02f * sensitivity;
       xSmooth2 = Mathf::SmoothDamp(xSmooth2, Input::GetAxis("Mouse X") / 5, xSmooth2Velocity, 0.1f, Mathf::Infinity, dt);
       ySmooth2 = Mathf::SmoothDamp(ySmooth2, Input::GetAxis("Mouse Y") / 5, ySmooth2Velocity, 0.1f, Mathf::Infinity, dt);
       break;

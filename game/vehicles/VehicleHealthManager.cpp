@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/player/CameraShake.h"
 #include "game/npc/WantedLevelManager.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/traffic/DestroyGameObject.h"
@@ -110,6 +111,7 @@ void VehicleHealthManager::HurtOccupant() {
 void VehicleHealthManager::AddExplosionEffect() {
   const Vector3 at = transform().position();
   if (auto tmpl = explosionEffect.get()) World::Current().Instantiate(*tmpl, at, Quaternion::identity, &transform());
+  CameraShake::Explosion(at);
   // The blast throws the wreck up and makes it tumble, whatever its mass.
   if (Rigidbody* rb = entity().GetComponent<Rigidbody>())
     rb->AddExplosionForce(kBlastStrength, at + Vector3{0, -kBlastDepth, 0}, kBlastRadius, kBlastUpwards,

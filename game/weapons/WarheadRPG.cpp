@@ -9,6 +9,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/player/CameraShake.h"
 #include "game/player/IDamageable.h"
 
 namespace game {
@@ -42,6 +43,7 @@ void WarheadRPG::OnDestroy() {
 void WarheadRPG::Explode() {
   if (exploded) return;
   exploded = true;
+  CameraShake::Explosion(transform().position());
   InitiateExplosionEffect();
   ApplyExplosionImpact();
   PlayExplosionAudio();
