@@ -1,8 +1,11 @@
 #include "game/vehicles/GameUI.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
+#include "engine/core/ProjectSettings.h"
 #include "engine/core/World.h"
 #include "game/traffic/AIContoller.h"
 #include "game/traffic/AIVehicle.h"
@@ -16,6 +19,15 @@ namespace game {
 using namespace engine;
 
 Ref<Entity> GameUI::instPlayerIcon;
+
+namespace {
+Ref<GameUI> current;  // GameUI::Instance()
+}  // namespace
+
+GameUI* GameUI::Instance() {
+  if (!current) current = Ref<GameUI>(World::Current().FindObjectOfType<GameUI>());
+  return current.get();
+}
 
 void Panels::Reflect(TypeBuilder<Panels>& t) {
   t.field("tachometer", &Panels::tachometer)
@@ -43,6 +55,8 @@ void GameUI::Reflect(TypeBuilder<GameUI>& t) {
   t.field("panels", &GameUI::panels)
       .field("mapUI", &GameUI::mapUI)
       .field("vehicleUI", &GameUI::vehicleUI)
+      .field("bigMapIconScale", &GameUI::bigMapIconScale)
+      .field("miniMapFrameInterval", &GameUI::miniMapFrameInterval)
       .method("ShowBigMap", &GameUI::ShowBigMap)
       .method("MapSize", &GameUI::MapSize);
 }
@@ -52,6 +66,10 @@ void SetActiveIf(const Ref<Entity>& e, bool on) {
   if (Entity* p = e.get()) p->SetActive(on);
 }
 }  // namespace
+
+void GameUI::Awake() {
+  if (!current) current = Ref<GameUI>(this);
+}
 
 void GameUI::Start() { Init(); }
 
@@ -67,14 +85,28 @@ void GameUI::Init() {
   }
   if (auto tmpl = mapUI.playerIcon.get())
     instPlayerIcon = Ref<Entity>(World::Current().Instantiate(*tmpl, Vector3::zero, Quaternion::identity));
+  // The icons and markers float above the city for the map cameras only.
+  const int mapLayer = LayerMask::NameToLayer(kMapLayer);
+  if (mapLayer >= 0) {
+    // The main cameras (by tag: Camera::main() would warn in a scene without one) and the
+    // on-foot camera.
+    std::vector<Camera*> views = Camera::allCameras();
+    std::erase_if(views, [](Camera* c) { return c->entity().tag != "MainCamera"; });
+    if (const Transform* cam = camera.get())
+      if (Camera* c = cam->entity().GetComponent<Camera>()) views.push_back(c);
+    for (Camera* c : views)
+      if (c != mapUI.miniMapView.get() && c != mapUI.bigMapView.get()) c->cullingMask.value &= ~(1u << mapLayer);
+  }
+  if (Camera* big = mapUI.bigMapView.get()) big->SetEnabled(bigMapOpen_);
 }
 
 void GameUI::OnDestroy() {
   if (Entity* icon = instPlayerIcon.get()) World::Current().Destroy(icon);
   instPlayerIcon.Reset();
+  if (current.get() == this) current.Reset();
 }
 
-float GameUI::mapPlaneY() const {
+float GameUI::mapHeight() const {
   const Transform* plane = mapUI.mapPlane.get();
   return plane ? plane->position().y : 0.0f;
 }
@@ -84,9 +116,11 @@ void GameUI::Update() {
   if (bigMapOpen_ || (panels.bigMap && panels.bigMap->activeSelf())) {
     if (Camera* big = mapUI.bigMapView.get())
       big->orthographicSize = std::clamp(big->orthographicSize, kMinMapSize, kMaxMapSize);
+    UpdateIconScale();
     return;
   }
   ShowMiniMapUI();
+  UpdateMiniMapCamera();
   AIContoller* m = AIContoller::Manager();
   VehicleCamera* vc = m ? m->vehicleCamera.get() : nullptr;
   if (vc && vc->enabled()) {
@@ -104,7 +138,7 @@ void GameUI::ShowMiniMapUI() {
   const Transform* hero = player.get();
   if (!hero) return;
   const Vector3 p = hero->position();
-  const float y = mapPlaneY();
+  const float y = mapHeight();
   if (Entity* icon = instPlayerIcon.get()) {
     icon->transform().SetRotation(Quaternion::Euler(90, hero->eulerAngles().y, 0));
     icon->transform().SetPosition({p.x, y + 5, p.z});
@@ -179,7 +213,12 @@ void GameUI::ShowBigMap(bool active) {
       SetActiveIf(hud->HudObject, true);
     }
   }
-  if (Camera* big = mapUI.bigMapView.get()) big->transform().SetPosition(curPosBigMap);
+  if (Camera* big = mapUI.bigMapView.get()) {
+    big->transform().SetPosition(curPosBigMap);
+    big->SetEnabled(active);
+  }
+  if (Camera* mini = mapUI.miniMapView.get()) mini->SetEnabled(!active);
+  miniMapFrame_ = 0;
   if (Transform* plane = mapUI.mapPlane.get())
     if (MoveMap* mm = plane->entity().GetComponent<MoveMap>()) mm->SetEnabled(active);
   SetActiveIf(panels.bigMap, active);
@@ -187,6 +226,27 @@ void GameUI::ShowBigMap(bool active) {
   SetActiveIf(panels.tachometer, !active);
   SetActiveIf(panels.playerControl, !active);
   SetActiveIf(panels.vehicleControl, !active);
+  UpdateIconScale();
+}
+
+void GameUI::UpdateIconScale() {
+  const Camera* big = mapUI.bigMapView.get();
+  const Camera* mini = mapUI.miniMapView.get();
+  const float miniSize = mini && mini->orthographic ? std::fabs(mini->orthographicSize) : 0;
+  iconScale_ = 1;
+  if (bigMapOpen_ && big && miniSize > 0) iconScale_ = std::max(1.0f, bigMapIconScale * std::fabs(big->orthographicSize) / miniSize);
+  if (Entity* icon = instPlayerIcon.get()) icon->transform().SetLocalScale(Vector3::one * iconScale_);
+}
+
+void GameUI::UpdateMiniMapCamera() {
+  Camera* mini = mapUI.miniMapView.get();
+  if (!mini) return;
+  // Drawn only while the mini-map shows; with an interval above 1 the texture keeps the last
+  // image in between.
+  const bool shown = !panels.miniMap || panels.miniMap->activeInHierarchy();
+  const bool due = miniMapFrame_ % std::max(1, miniMapFrameInterval) == 0;
+  ++miniMapFrame_;
+  if (mini->enabled() != (shown && due)) mini->SetEnabled(shown && due);
 }
 
 void GameUI::MapSize(float value) {

@@ -3,6 +3,12 @@
 // the followed vehicle's speed, gear, boost reserve and a tachometer needle; it keeps the
 // mini-map camera and the player icon above the hero; and it opens a full-screen big map that
 // hides the gameplay HUD's control panels and restores them exactly when it closes.
+//
+// The maps are drawn by their own cameras into render textures that RawImages of the HUD show.
+// What only the maps show (the player icon, mission markers) is on the layer "Map": at start this
+// layer is taken out of the main camera's culling mask. Each map camera draws only while its map
+// is on screen (the big map's while it is open, the mini-map's while it is closed), and the icons
+// grow with the big map's zoom so they keep a readable size there.
 
 #include "engine/core/Reflect.h"
 #include "engine/core/Template.h"
@@ -50,11 +56,18 @@ class GameUI : public engine::Component {
   static constexpr float kMinMapSize = -1200;  // big-map orthographic size bounds (negative: the map
   static constexpr float kMaxMapSize = -200;   // camera looks down with its image turned)
 
+  static constexpr const char* kMapLayer = "Map";  // layer of what only the map cameras draw
+
   static engine::Ref<engine::Entity> instPlayerIcon;  // the icon copy shown on the maps, made at start
+
+  /// The GameUI of the loaded scene (found on first use and after a scene change), or null.
+  static GameUI* Instance();
 
   Panels panels;
   MapUI mapUI;
   VehicleUI vehicleUI;
+  float bigMapIconScale = 0.5f;  // icon size on the big map against the mini-map's at the same zoom
+  int miniMapFrameInterval = 1;  // frames per mini-map redraw (1: every frame, 2: every other one)
 
   /// Places the player icon and the mini-map camera above the hero.
   void ShowMiniMapUI();
@@ -69,17 +82,23 @@ class GameUI : public engine::Component {
   bool bigMapOpen() const { return bigMapOpen_; }
   int shownGear() const { return gearst; }
   float needleAngle() const { return thisAngle; }
+  /// Height of the map plane (its y; 0 without one): the map cameras and icons sit above it.
+  float mapHeight() const;
+  /// Scale of the map icons against their own size: 1 on the mini-map, larger on the big map.
+  float mapIconScale() const { return iconScale_; }
 
   static void Reflect(engine::TypeBuilder<GameUI>& t);
 
  protected:
+  void Awake() override;
   void Start() override;
   void Update() override;
   void OnDestroy() override;
 
  private:
   void Init();
-  float mapPlaneY() const;
+  void UpdateIconScale();
+  void UpdateMiniMapCamera();
 
   engine::Ref<engine::Transform> player;  // the hero, the on-foot camera's target
   engine::Ref<engine::Transform> camera;  // the on-foot camera
@@ -92,6 +111,8 @@ class GameUI : public engine::Component {
   bool heliControlState = false;
   bool bigMapOpen_ = false;
   bool started_ = false;
+  float iconScale_ = 1;      // mapIconScale()
+  int miniMapFrame_ = 0;     // frames since the mini-map camera last drew
 };
 
 }  // namespace game

@@ -2,6 +2,8 @@
 #include "engine/core/Reflect.h"
 #include "game/GameTypes.h"
 #include "game/vehicles/GameUI.h"
+#include "game/vehicles/MapIcon.h"
+#include "game/vehicles/MapMarker.h"
 #include "game/vehicles/MoveMap.h"
 
 namespace game {
@@ -9,6 +11,8 @@ namespace game {
 void RegisterVehicleHudTypes() {
   engine::RegisterType<GameUI>();
   engine::RegisterType<MoveMap>();
+  engine::RegisterType<MapIcon>();
+  engine::RegisterType<MapMarker>();
 }
 
 }  // namespace game

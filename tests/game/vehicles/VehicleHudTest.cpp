@@ -4,75 +4,11 @@
 
 #include <string>
 
-#include "../player/PlayerTestScene.h"
-#include "CarFixture.h"
-#include "engine/ui/Text.h"
-#include "game/traffic/AIContoller.h"
-#include "game/vehicles/GameUI.h"
-#include "game/vehicles/MoveMap.h"
-#include "game/vehicles/VehicleCamera.h"
+#include "VehicleHudScene.h"
 
 using namespace engine;
 using namespace game;
-using game::test::PlayerTestScene;
-
-namespace {
-
-struct HudScene {
-  HudScene() {
-    game::test::RegisterEverything();
-    Entity* mgr = s.f.Create("AIController");
-    manager = mgr->AddComponent<AIContoller>();
-    vcam = s.camera->AddComponent<VehicleCamera>();
-    manager->vehicleCamera = vcam;
-
-    for (Entity** p : {&playerPanel, &carPanel, &heliPanel, &hudRoot}) *p = s.Add("Panel", {0, 0}, {0, 0}, {10, 10}, s.hud);
-    s.ui->playerControls = playerPanel;
-    s.ui->carControls = carPanel;
-    s.ui->heliControls = heliPanel;
-    s.ui->HudObject = hudRoot;
-
-    Entity* layer = s.Add("VehicleHud", {0, 0}, {0, 0}, {960, 540}, s.hud);
-    gameUI = layer->AddComponent<GameUI>();
-    tacho = s.Add("Tachometer", {1, 0}, {-120, 120}, {200, 200}, layer);
-    bigMap = s.Add("BigMap", {0, 0}, {0, 0}, {960, 540}, layer);
-    bigMap->SetActive(false);
-    miniMap = s.Add("MiniMap", {0, 1}, {100, -100}, {180, 180}, layer);
-    gameUI->panels.tachometer = tacho;
-    gameUI->panels.bigMap = bigMap;
-    gameUI->panels.miniMap = miniMap;
-    speed = s.Add("Speed", {0.5f, 0.5f}, {0, 0}, {80, 30}, tacho)->AddComponent<Text>();
-    gear = s.Add("Gear", {0.5f, 0.5f}, {0, -30}, {40, 30}, tacho)->AddComponent<Text>();
-    needle = s.Add("Needle", {0.5f, 0.5f}, {0, 0}, {4, 80}, tacho)->AddComponent<Image>();
-    boost = s.Add("Boost", {0.5f, 0}, {0, 10}, {150, 10}, tacho)->AddComponent<Image>();
-    gameUI->vehicleUI = {needle, boost, speed, gear};
-
-    Entity* bigCam = s.f.Create("BigMapCamera");
-    bigCam->transform().SetPosition({10, 300, 20});
-    bigMapCamera = bigCam->AddComponent<Camera>();
-    bigMapCamera->orthographic = true;
-    bigMapCamera->orthographicSize = -600;
-    bigMapCamera->SetEnabled(false);  // drawn only when wired to a texture in the scene
-    gameUI->mapUI.bigMapView = bigMapCamera;
-    Entity* plane = s.Add("MapPlane", {0, 0}, {0, 0}, {960, 540}, bigMap);
-    moveMap = plane->AddComponent<MoveMap>();
-    moveMap->bigMapView = bigMapCamera;
-    gameUI->mapUI.mapPlane = &plane->transform();
-  }
-
-  PlayerTestScene s{false};
-  AIContoller* manager = nullptr;
-  VehicleCamera* vcam = nullptr;
-  GameUI* gameUI = nullptr;
-  Entity *playerPanel = nullptr, *carPanel = nullptr, *heliPanel = nullptr, *hudRoot = nullptr;
-  Entity *tacho = nullptr, *bigMap = nullptr, *miniMap = nullptr;
-  Text *speed = nullptr, *gear = nullptr;
-  Image *needle = nullptr, *boost = nullptr;
-  Camera* bigMapCamera = nullptr;
-  MoveMap* moveMap = nullptr;
-};
-
-}  // namespace
+using game::test::HudScene;
 
 TEST(VehicleHudTest, SpeedTextIsTheRigidBodySpeedTimesTwoPointSevenTruncated) {
   HudScene h;
@@ -136,13 +72,23 @@ TEST(VehicleHudTest, GearLabelNeedleAndBoostBarFollowTheGearbox) {
   EXPECT_NEAR(h.boost->transform().localScale().x, 0.4f, 1e-5f);
 }
 
-TEST(VehicleHudTest, FollowedVehicleWithoutGearboxDataLeavesTheTachometerHidden) {
+TEST(VehicleHudTest, FollowedVehicleWithoutGearboxDataLeavesTheTachometerHiddenButShowsTheVehiclePanel) {
   HudScene h;
   Entity* heli = h.s.f.Create("Helicopter");
   h.vcam->target = &heli->transform();
   h.tacho->SetActive(false);
-  h.s.f.Step();
+  h.speed->text = "0";
+  h.s.f.Step(3);
   EXPECT_FALSE(h.tacho->activeSelf());
+  EXPECT_EQ(h.speed->text, "0") << "nothing updated";
+  EXPECT_TRUE(h.vehiclePanel->activeSelf());
+  EXPECT_FALSE(h.footPanel->activeSelf());
+
+  // On foot again (the chase camera off): tachometer and vehicle panel off, foot panel on.
+  h.vcam->SetEnabled(false);
+  h.s.f.Step();
+  EXPECT_FALSE(h.vehiclePanel->activeSelf());
+  EXPECT_TRUE(h.footPanel->activeSelf());
 }
 
 TEST(VehicleHudTest, BigMapRestoresTheCarPanelOnlyEvenWhenOpenedTwice) {
@@ -156,6 +102,9 @@ TEST(VehicleHudTest, BigMapRestoresTheCarPanelOnlyEvenWhenOpenedTwice) {
     EXPECT_FALSE(h.miniMap->activeSelf());
     EXPECT_FALSE(h.carPanel->activeSelf());
     EXPECT_FALSE(h.hudRoot->activeSelf());
+    h.s.f.Step();  // the layer's own panels stay hidden while the map is open
+    EXPECT_FALSE(h.vehiclePanel->activeSelf());
+    EXPECT_FALSE(h.footPanel->activeSelf());
     h.gameUI->ShowBigMap(false);
     h.gameUI->ShowBigMap(false);  // closing while closed changes nothing
     EXPECT_TRUE(h.carPanel->activeSelf()) << opens << " open(s)";
@@ -164,6 +113,9 @@ TEST(VehicleHudTest, BigMapRestoresTheCarPanelOnlyEvenWhenOpenedTwice) {
     EXPECT_TRUE(h.hudRoot->activeSelf());
     EXPECT_FALSE(h.bigMap->activeSelf());
     EXPECT_TRUE(h.miniMap->activeSelf());
+    h.s.f.Step();  // still driving (the chase camera is on)
+    EXPECT_TRUE(h.vehiclePanel->activeSelf());
+    EXPECT_FALSE(h.footPanel->activeSelf());
   }
 }
 

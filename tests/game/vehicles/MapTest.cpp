@@ -1,0 +1,214 @@
+// The maps: the mini-map camera and the player icon follow the hero above the map plane (the
+// icon points the hero's way, the mini-map turns with the on-foot camera), what the maps show
+// lives on the layer the main camera leaves out, each map camera draws only while its map is on
+// screen, and mission markers sit over their beacons at a constant size.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "VehicleHudScene.h"
+#include "engine/core/ProjectSettings.h"
+#include "engine/render/FrameCapture.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "game/vehicles/MapIcon.h"
+#include "game/vehicles/MapMarker.h"
+
+using namespace engine;
+using namespace game;
+using game::test::HudScene;
+
+namespace {
+
+constexpr float kH = HudScene::kMapHeight;
+
+// Degrees between two directions.
+float AngleBetween(Vector3 a, Vector3 b) { return Vector3::Angle(a, b); }
+
+Vector3 Yaw(float degrees) { return Quaternion::Euler(0, degrees, 0) * Vector3::forward; }
+
+// A window for the offscreen frames of one test.
+struct OffscreenWindow {
+  OffscreenWindow() {
+    WindowOptions o;
+    o.width = 160;
+    o.height = 90;
+    o.hidden = true;
+    render = &RenderSystem::Instance();
+    opened = render->OpenWindow(o);
+  }
+  ~OffscreenWindow() { render->CloseWindow(); }
+  RenderSystem* render = nullptr;
+  bool opened = false;
+};
+
+bool IsIconFill(Color c) { return c.r < 0.3f && c.g > 0.8f && c.b > 0.8f; }
+bool IsBlack(Color c) { return c.r < 0.08f && c.g < 0.08f && c.b < 0.08f; }
+
+int CountFill(const FrameCapture& img) {
+  int n = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) n += IsIconFill(img.GetPixel(x, y));
+  return n;
+}
+
+}  // namespace
+
+TEST(MapTest, IconAndMiniMapCameraFollowTheHeroAboveTheMapPlane) {
+  HudScene h;
+  h.gameUI->mapUI.playerIcon = TemplateRef{"PlayerIcon"};
+  h.s.f.Step();
+  Entity* icon = GameUI::instPlayerIcon.get();
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->layer(), LayerMask::NameToLayer(GameUI::kMapLayer));
+  struct Case {
+    Vector3 hero;
+    float heroYaw, cameraYaw;
+  };
+  for (Case c : {Case{{12, 0.2f, -7}, 30, 70}, Case{{-250, 3, 400}, 200, 10}, Case{{0, 0, 0}, 0, 0}}) {
+    SCOPED_TRACE(c.heroYaw);
+    h.hero->transform().SetPositionAndRotation(c.hero, Quaternion::Euler(0, c.heroYaw, 0));
+    h.s.camera->transform().SetPositionAndRotation(c.hero + Vector3{0, 2, -4}, Quaternion::Euler(15, c.cameraYaw, 0));
+    h.s.f.Step();
+    const Transform& it = icon->transform();
+    EXPECT_TRUE(Vector3::Distance(it.position(), {c.hero.x, kH + 5, c.hero.z}) < 1e-3f);
+    EXPECT_LT(AngleBetween(it.up(), Yaw(c.heroYaw)), 0.1f) << "the arrow (its +Y) points the hero's way";
+    EXPECT_LT(AngleBetween(it.forward(), Vector3::down), 0.1f) << "lying face up";
+    const Transform& mt = h.miniMapCamera->transform();
+    EXPECT_TRUE(Vector3::Distance(mt.position(), {c.hero.x, kH + 10, c.hero.z}) < 1e-3f);
+    EXPECT_LT(AngleBetween(mt.forward(), Vector3::down), 0.1f);
+    EXPECT_LT(AngleBetween(mt.up(), Yaw(c.cameraYaw + 180)), 0.1f) << "turned with the on-foot camera, plus 180";
+  }
+  // Without a map plane the heights are from 0.
+  h.gameUI->mapUI.mapPlane.Reset();
+  h.s.f.Step();
+  EXPECT_NEAR(icon->transform().position().y, 5, 1e-3f);
+  EXPECT_NEAR(h.miniMapCamera->transform().position().y, 10, 1e-3f);
+}
+
+TEST(MapTest, BigMapCameraDrawsOnlyWhileOpenCentresOnTheHeroAndTheIconGrowsWithTheZoom) {
+  HudScene h;
+  h.gameUI->mapUI.playerIcon = TemplateRef{"PlayerIcon"};
+  h.hero->transform().SetPosition({-80, 0, 35});
+  h.s.f.Step();
+  Entity* icon = GameUI::instPlayerIcon.get();
+  ASSERT_TRUE(icon);
+  EXPECT_FALSE(h.bigMapCamera->enabled());
+  EXPECT_TRUE(h.miniMapCamera->enabled());
+  EXPECT_FLOAT_EQ(h.gameUI->mapIconScale(), 1);
+
+  h.gameUI->ShowBigMap(true);
+  h.s.f.Step();
+  EXPECT_TRUE(h.bigMapCamera->enabled());
+  EXPECT_FALSE(h.miniMapCamera->enabled());
+  const Vector3 centre = h.bigMapCamera->transform().position();
+  EXPECT_NEAR(centre.x, -80, 1e-3f);
+  EXPECT_NEAR(centre.z, 35, 1e-3f);
+  EXPECT_NEAR(centre.y, kH + 10, 1e-3f) << "the height of its home";
+  // Zoomed out to -600 the icon is half as large on screen as on the mini-map at -60: 5 times.
+  EXPECT_NEAR(h.gameUI->mapIconScale(), 5, 1e-3f);
+  EXPECT_NEAR(icon->transform().lossyScale().x, 5, 1e-3f);
+  h.gameUI->MapSize(300);
+  h.s.f.Step();
+  EXPECT_NEAR(h.gameUI->mapIconScale(), 2.5f, 1e-3f);
+  h.gameUI->MapSize(1000);  // past the clamp: -200
+  h.s.f.Step();
+  EXPECT_NEAR(h.gameUI->mapIconScale(), 0.5f * 200 / 60, 1e-3f);
+
+  h.gameUI->ShowBigMap(false);
+  h.s.f.Step();
+  EXPECT_FALSE(h.bigMapCamera->enabled());
+  EXPECT_TRUE(h.miniMapCamera->enabled());
+  EXPECT_FLOAT_EQ(icon->transform().lossyScale().x, 1);
+}
+
+TEST(MapTest, MiniMapCameraRestsWhileItsPanelIsHiddenAndCanDrawEveryOtherFrame) {
+  HudScene h;
+  h.gameUI->miniMapFrameInterval = 2;
+  h.s.f.Step();
+  int drawn = 0;
+  for (int i = 0; i < 10; ++i) {
+    h.s.f.Step();
+    drawn += h.miniMapCamera->enabled();
+  }
+  EXPECT_EQ(drawn, 5);
+  h.miniMap->SetActive(false);
+  h.s.f.Step(2);
+  EXPECT_FALSE(h.miniMapCamera->enabled());
+}
+
+TEST(MapTest, MissionMarkerSitsOverItsBeaconAtAConstantSizeAndOnlyWithAMap) {
+  HudScene h;
+  Entity* objective = h.s.f.Create("Objective");
+  objective->transform().SetPositionAndRotation({40, 0, -20}, Quaternion::Euler(0, 35, 0));
+  Entity* beacon = h.s.f.Create("Beacon");
+  beacon->transform().SetParent(&objective->transform(), false);
+  beacon->transform().SetLocalPosition({0, 20, 0});
+  beacon->transform().SetLocalScale({3.6f, 40, 3.6f});
+  Entity* marker = h.s.f.Create("MapMarker");
+  marker->SetLayer(LayerMask::NameToLayer(GameUI::kMapLayer));
+  marker->transform().SetParent(&beacon->transform(), false);
+  marker->AddComponent<MeshFilter>();
+  MeshRenderer* renderer = marker->AddComponent<MeshRenderer>();
+  marker->AddComponent<MapIcon>()->shape = MapIconShape::Disc;
+  marker->AddComponent<MapMarker>();
+  h.s.f.Step();
+  const Transform& t = marker->transform();
+  EXPECT_TRUE(Vector3::Distance(t.position(), {40, kH + 3, -20}) < 1e-3f) << "over the beacon, above the map plane";
+  // The icon's own axes as drawn (the world matrix), whatever the beacon's scale.
+  EXPECT_NEAR(t.TransformVector(Vector3::right).magnitude(), 1, 1e-3f);
+  EXPECT_NEAR(t.TransformVector(Vector3::up).magnitude(), 1, 1e-3f) << "not stretched by the tall beacon";
+  EXPECT_LT(AngleBetween(t.forward(), Vector3::down), 0.1f);
+  EXPECT_TRUE(renderer->enabled());
+
+  h.gameUI->ShowBigMap(true);
+  h.s.f.Step();
+  EXPECT_NEAR(t.TransformVector(Vector3::up).magnitude(), 5, 1e-3f) << "grown with the big map like the player icon";
+
+  // A scene without the map layer's owner: nothing to show the marker, and no main view sees it.
+  World::Current().Destroy(h.gameUI);
+  h.s.f.Step(2);
+  EXPECT_FALSE(renderer->enabled());
+}
+
+TEST(MapTest, TheMapLayerIsDrawnByTheMiniMapCameraAndNotByTheMainCamera) {
+  HudScene h;
+  OffscreenWindow w;  // the render system of the scene's world
+  ASSERT_TRUE(w.opened);
+  h.gameUI->mapUI.playerIcon = TemplateRef{"PlayerIcon"};
+  Camera* main = h.s.camera->GetComponent<Camera>();
+  main->clearFlags = CameraClearFlags::SolidColor;
+  main->backgroundColor = Color::black;
+  h.miniMapCamera->targetTexture = RenderTexture::Create(64, 64);
+  h.miniMapCamera->orthographicSize = -20;  // 40 m over 64 px
+  h.miniMapCamera->clearFlags = CameraClearFlags::SolidColor;
+  h.miniMapCamera->backgroundColor = Color::black;
+  // Where the arrow's tip shows on the mini-map (texture rows from the bottom): north up while the
+  // on-foot camera looks north, and always the camera's way up.
+  struct Case {
+    float heroYaw, cameraYaw;
+    int dx, dy;
+  };
+  for (Case c : {Case{0, 0, 0, 1}, Case{90, 0, 1, 0}, Case{90, 90, 0, 1}, Case{0, 90, -1, 0}, Case{180, 0, 0, -1}}) {
+    SCOPED_TRACE(testing::Message() << "hero " << c.heroYaw << ", camera " << c.cameraYaw);
+    h.hero->transform().SetPositionAndRotation({5, 0, -3}, Quaternion::Euler(0, c.heroYaw, 0));
+    // The main camera looks down on the icon from above: it would see it but for its mask.
+    h.s.camera->transform().SetPositionAndRotation({5, kH + 35, -3}, Quaternion::Euler(80, c.cameraYaw, 0));
+    h.s.f.Step();
+    FrameCapture frame, map;
+    ASSERT_TRUE(w.render->CaptureFrame(frame));
+    ASSERT_TRUE(w.render->CaptureTexture(*h.miniMapCamera->targetTexture, map));
+    EXPECT_EQ(CountFill(frame), 0) << "the main camera does not draw the map layer";
+    EXPECT_GT(CountFill(map), 30);
+    const Color ahead = map.GetPixel(32 + 3 * c.dx, 32 + 3 * c.dy), behind = map.GetPixel(32 - 6 * c.dx, 32 - 6 * c.dy);
+    EXPECT_TRUE(IsIconFill(ahead)) << ahead.r << " " << ahead.g << " " << ahead.b;
+    EXPECT_TRUE(IsBlack(behind)) << "the notch of the arrow's tail: " << behind.r << " " << behind.g << " " << behind.b;
+  }
+  // The mask is what hides it: with every layer the main camera shows the icon.
+  main->cullingMask = LayerMask::All();
+  h.s.f.Step();
+  FrameCapture frame;
+  ASSERT_TRUE(w.render->CaptureFrame(frame));
+  EXPECT_GT(CountFill(frame), 30);
+}
