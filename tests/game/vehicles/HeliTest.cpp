@@ -168,6 +168,47 @@ TEST_F(HeliTest, DesktopYawKeysAndMouseTurnAFlyingHelicopterTheWayTheyPoint) {
   }
 }
 
+TEST_F(HeliTest, WithTheProjectKeysEOnlyEntersAndLeavesWhileSpaceClimbsAndLeftCtrlDescends) {
+  ProjectSettings::Get().Load(ContentPath("project.json"));
+  Input::ConfigureFromProject();
+  // No key of the enter/leave button may also move the helicopter up or down.
+  const std::optional<AxisSettings> upDown = Input::FindAxis("UpDown");
+  ASSERT_TRUE(upDown);
+  for (KeyCode k : Input::ButtonKeys("VehicleInteraction")) {
+    EXPECT_NE(k, upDown->positive);
+    EXPECT_NE(k, upDown->negative);
+    EXPECT_NE(k, upDown->altPositive);
+    EXPECT_NE(k, upDown->altNegative);
+  }
+  Heli h = Spawn();
+  TakeOff(h, 10);
+  auto hold = [&](KeyCode key, float seconds) {
+    const float y = h.body->position().y;
+    Input::SetKey(key, true);
+    bool leaveRequested = false;
+    for (int i = 0; i < static_cast<int>(seconds * 30); ++i) {
+      Input::BeginFrame(f.kFrame);
+      leaveRequested = leaveRequested || VirtualInput::GetButtonDown("VehicleInteraction");
+      f.Step();
+    }
+    Input::SetKey(key, false);
+    for (int i = 0; i < 120; ++i) {  // the climb speed dies away
+      Input::BeginFrame(f.kFrame);
+      f.Step();
+    }
+    return std::pair{h.body->position().y - y, leaveRequested};
+  };
+  const auto [eClimb, eLeaves] = hold(KeyCode::E, 1);
+  EXPECT_NEAR(eClimb, 0, 0.05f) << "E does not climb";
+  EXPECT_TRUE(eLeaves) << "E is the enter/leave request";
+  const auto [spaceClimb, spaceLeaves] = hold(KeyCode::Space, 1);
+  EXPECT_GT(spaceClimb, 1.0f);
+  EXPECT_FALSE(spaceLeaves);
+  const auto [ctrlClimb, ctrlLeaves] = hold(KeyCode::LeftControl, 1);
+  EXPECT_LT(ctrlClimb, -1.0f);
+  EXPECT_FALSE(ctrlLeaves);
+}
+
 TEST_F(HeliTest, ADescentAtFullSpeedSettlesOnTheGroundInsteadOfSinkingIntoIt) {
   Heli h = Spawn();
   TakeOff(h, 12);
