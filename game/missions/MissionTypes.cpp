@@ -2,6 +2,7 @@
 #include "engine/core/Reflect.h"
 #include "game/GameTypes.h"
 #include "game/missions/PlayerVehicleWatch.h"
+#include "game/missions/ProgressRecorder.h"
 #include "game/missions/WantedLevelWatch.h"
 
 namespace game {
@@ -9,6 +10,7 @@ namespace game {
 void RegisterMissionTypes() {
   engine::RegisterType<PlayerVehicleWatch>();
   engine::RegisterType<WantedLevelWatch>();
+  engine::RegisterType<ProgressRecorder>();
 }
 
 }  // namespace game
