@@ -25,6 +25,7 @@
 #include "engine/render/BeamEffect.h"
 #include "engine/render/RenderSystem.h"
 #include "game/player/GameControl.h"
+#include "game/traffic/AIContoller.h"
 
 #include <chrono>
 #include <thread>
@@ -110,6 +111,7 @@ bool Game::Boot() {
   if (options_.controls == "simple") game::GameControl::SetControlModeOverride(game::ControlMode::simple);
   else if (options_.controls == "touch") game::GameControl::SetControlModeOverride(game::ControlMode::touch);
   Window::SetForceWindowed(options_.windowed);
+  game::AIContoller::SetPopulationScale(options_.population);
 
   RegisterAllTypes();
   // Beams (the laser) stop at the first thing the physics ray hits.
@@ -181,6 +183,9 @@ bool Game::StartRecordOrReplay() {
     const std::string network = options_.network.empty() ? h.value("network", "") : options_.network;
     if (network == "online") Application::SetReachabilityOverride(NetworkReachability::ReachableViaLocalAreaNetwork);
     else if (network == "offline") Application::SetReachabilityOverride(NetworkReachability::NotReachable);
+    // A scale given on the command line wins over the recorded one, like the seed.
+    if (options_.population == 1 && h.contains("population"))
+      game::AIContoller::SetPopulationScale(h["population"].get<float>());  // checked by the loader
     if (options_.frames < 0 && options_.seconds < 0) options_.frames = static_cast<int>(replay_->frames());
     // Rendering keeps state of its own (a window's frames, UI touched by the renderer): a log
     // ends in its recorded state in the mode it was recorded in.
@@ -199,6 +204,7 @@ bool Game::StartRecordOrReplay() {
                    {"headless", options_.headless}};
     if (!options_.controls.empty()) header["controls"] = options_.controls;
     if (!options_.network.empty()) header["network"] = options_.network;
+    if (options_.population != 1) header["population"] = options_.population;
     recorder_ = &world_->GetOrAddSystem<InputRecorder>();
     try {
       const InputScript* script = options_.script.empty() ? nullptr : world_->GetSystem<InputScript>();

@@ -11,6 +11,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Application.h"
+#include "game/traffic/AIContoller.h"
 
 namespace skyreach {
 
@@ -142,6 +143,10 @@ void InputReplay::Load(const std::string& path) {
         Fail(where, "field 'frameTime': seconds in (0, 1]");
       for (const char* key : {"scene", "controls", "network"})
         if (line.contains(key) && !line[key].is_string()) Fail(where, std::string("field '") + key + "': text");
+      if (line.contains("population") &&
+          (!line["population"].is_number() || !(line["population"].get<double>() > 0) ||
+           line["population"].get<double>() > game::AIContoller::kMaxPopulationScale))
+        Fail(where, "field 'population': a number in (0, 16]");
       header_ = line;
       deltas_[0] = line["frameTime"].get<float>();
       continue;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "game/traffic/AIContoller.h"
+
 namespace skyreach {
 namespace {
 template <class T>
@@ -31,7 +33,8 @@ const char* Usage() {
          "  --content DIR       content folder\n"
          "  --controls simple|touch   keyboard/mouse/gamepad or on-screen touch controls\n"
          "  --windowed          keep a window when the game asks for full screen\n"
-         "  --frame-time S      seconds per headless frame (default 1/30)\n";
+         "  --frame-time S      seconds per headless frame (default 1/30)\n"
+         "  --population X      multiply the city's traffic and pedestrian caps by X (0 < X <= 16, default 1)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -88,6 +91,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       o.fixedFrameTime = true;
+    } else if (a == "--population") {
+      if (!value(v) || !ParseNumber(v, o.population) || !(o.population > 0) ||
+          o.population > game::AIContoller::kMaxPopulationScale) {
+        error = "--population takes a number in (0, 16]";
+        return std::nullopt;
+      }
     } else if (a == "--seed") {
       uint32_t s = 0;
       if (!value(v) || !ParseNumber(v, s)) {

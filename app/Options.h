@@ -25,6 +25,7 @@ struct Options {
   std::string controls;            // "simple" (keyboard, mouse, gamepad) or "touch" (on-screen); empty: the scene's
   bool windowed = false;           // keep a window even when the game asks for full screen
   float frameTime = 1.0f / 30.0f;  // seconds per headless frame
+  float population = 1;            // × the city's traffic and pedestrian caps (1: as authored)
   bool fixedFrameTime = false;     // --frame-time given: windowed frames are fixed-length too
   bool help = false;
 };

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/npc/WantedLevelManager.h"
+#include "game/traffic/AIContoller.h"
 
 namespace skyreach {
 
@@ -41,8 +44,34 @@ bool StatsLog::Open(const std::string& path, std::string& error) {
   return file_ != nullptr;
 }
 
+void StatsLog::Range::Add(int value, int capNow) {
+  now = value;
+  min = std::min(min, value);
+  max = std::max(max, value);
+  cap = std::max(cap, capNow);
+}
+
+// Every frame: a counter that goes out of its bounds for a frame or two between two lines
+// still shows in the next line's min and max.
+void StatsLog::ReadCounters() {
+  if (!population_) population_ = game::AIContoller::Manager();
+  if (const game::AIContoller* m = population_.get()) {
+    humans_.Add(m->currentHumans, m->maxPeople);
+    vehicles_.Add(m->currentVehicles, m->maxCars);
+  }
+  // Looked up again only when the scene changed (a restart brings a new one).
+  if (!police_ && population_) police_ = game::WantedLevelManager::Find();
+  if (const game::WantedLevelManager* w = police_.get()) {
+    copNpcs_.Add(w->currentNumberOfCopNpcsInScene, w->maxCopNpcsInScene);
+    copVehicles_.Add(w->currentNumberOfCopVehiclesInScene, w->maxCopVehiclesInScene);
+    wanted_.Add(w->currentWantedLevel, w->topLevel());
+  }
+}
+
 void StatsLog::AfterFrame() {
-  if (!file_ || engine::Time::unscaledTime() + 1e-6 < next_) return;
+  if (!file_) return;
+  ReadCounters();
+  if (engine::Time::unscaledTime() + 1e-6 < next_) return;
   next_ += interval_;
   Sample();
 }
@@ -67,6 +96,20 @@ void StatsLog::Sample() {
   if (engine::Entity* player = world.FindWithTag("Player")) {
     const engine::Vector3 p = player->transform().position();
     line["player"] = {{"name", player->name}, {"position", {p.x, p.y, p.z}}};
+  }
+  if (humans_.seen() || copNpcs_.seen()) {
+    engine::Json counters = engine::Json::object();
+    auto put = [&](const char* name, Range& r) {
+      if (!r.seen()) return;
+      counters[name] = {{"now", r.now}, {"min", r.min}, {"max", r.max}, {"cap", r.cap}};
+      r = Range{};
+    };
+    put("humans", humans_);
+    put("vehicles", vehicles_);
+    put("copNpcs", copNpcs_);
+    put("copVehicles", copVehicles_);
+    put("wantedLevel", wanted_);
+    line["counters"] = std::move(counters);
   }
   const std::string text = line.dump() + '\n';
   std::fwrite(text.data(), 1, text.size(), file_);

@@ -2,10 +2,25 @@
 // --stats FILE: one JSON line per minute of game time (and one at the end) with the frame, the
 // entity count, how many entities have a non-finite position or rotation, the process's
 // resident memory and the player's position. Soak runs read it to see that nothing grows without bound.
+//
+// In a scene with a population manager and a wanted level, each line also carries the live
+// counters with the lowest and highest value seen in any frame since the last line, and their
+// caps: "counters": {"humans", "vehicles", "copNpcs", "copVehicles", "wantedLevel": {"now", "min",
+// "max", "cap"}}. The caps are the authored ones as scaled (`maxPeople`, `maxCars`,
+// `maxCopNpcsInScene`, `maxCopVehiclesInScene`; not the 0 of the civilian caps while wanted) and
+// the top wanted level.
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "engine/core/Object.h"
+
+namespace game {
+class AIContoller;
+class WantedLevelManager;
+}  // namespace game
 
 namespace skyreach {
 
@@ -26,6 +41,17 @@ class StatsLog {
   void Sample();
 
  private:
+  /// One counter's extremes between two lines.
+  struct Range {
+    int now = 0, min = INT_MAX, max = INT_MIN, cap = INT_MIN;
+    bool seen() const { return min <= max; }
+    void Add(int value, int capNow);
+  };
+  void ReadCounters();
+
+  Range humans_, vehicles_, copNpcs_, copVehicles_, wanted_;
+  engine::Ref<game::AIContoller> population_;
+  engine::Ref<game::WantedLevelManager> police_;
   std::FILE* file_ = nullptr;
   double interval_ = kInterval;
   double next_ = kInterval;

@@ -1,5 +1,6 @@
 #include "game/traffic/AIContoller.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/Entity.h"
@@ -14,6 +15,23 @@ namespace game {
 using namespace engine;
 
 Ref<AIContoller> AIContoller::manager;
+
+namespace {
+float g_populationScale = 1;  // ×, set by the program's --population
+}  // namespace
+
+bool AIContoller::SetPopulationScale(float scale) {
+  if (!(scale > 0 && scale <= kMaxPopulationScale)) return false;
+  g_populationScale = scale;
+  return true;
+}
+
+float AIContoller::PopulationScale() { return g_populationScale; }
+
+int AIContoller::ScaledCap(int cap) {
+  if (g_populationScale == 1) return cap;
+  return static_cast<int>(std::lround(static_cast<double>(cap) * g_populationScale));
+}
 
 void AIContoller::Reflect(TypeBuilder<AIContoller>& t) {
   t.field("showStatus", &AIContoller::showStatus)
@@ -34,6 +52,9 @@ void AIContoller::Awake() {
   manager = this;
   if (PlayerCamera* cam = playerCamera.get()) player = &cam->transform();
   wantedLevelManager = GetComponent<WantedLevelManager>();
+  // The authored caps, scaled once per manager (a reloaded scene brings a fresh one).
+  maxCars = ScaledCap(maxCars);
+  maxPeople = ScaledCap(maxPeople);
   maxVehicles = maxCars;
   maxHumans = maxPeople;
 }

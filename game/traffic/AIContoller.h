@@ -5,6 +5,11 @@
 // traffic is created and the population thins out as entities die or are despawned. Deaths
 // and despawns lower the counts through ReleaseHuman / ReleaseVehicle (never below zero).
 // With `showStatus` a debug overlay shows the counts against the caps and the frame rate.
+//
+// The population scale (the program's --population, 1 by default) multiplies the authored caps
+// `maxPeople` and `maxCars` of every manager as it wakes, so one flag fills the city with more
+// traffic and pedestrians without editing the scene; at 1 nothing changes. The police numbers
+// (WantedLevelManager) are per wanted level and stay as authored.
 
 #include <string>
 #include <vector>
@@ -21,6 +26,7 @@ class WantedLevelManager;
 class AIContoller : public engine::Component {
  public:
   static engine::Ref<AIContoller> manager;  // the scene's instance, set when created
+  static constexpr float kMaxPopulationScale = 16;  // largest accepted population scale (×)
 
   bool showStatus = false;  // draw the count overlay and measure the frame rate (debug; off by default)
   int maxPeople = 0;        // pedestrian cap when the player is not wanted (count)
@@ -37,6 +43,13 @@ class AIContoller : public engine::Component {
 
   /// The instance of the loaded scene, or null.
   static AIContoller* Manager() { return manager.get(); }
+
+  /// Sets the scale applied to the caps of managers that wake from now on (a restarted level
+  /// too). False, and the scale unchanged, unless 0 < scale <= kMaxPopulationScale.
+  static bool SetPopulationScale(float scale);
+  static float PopulationScale();
+  /// `cap` × the population scale, rounded to the nearest count; `cap` itself at scale 1.
+  static int ScaledCap(int cap);
 
   /// One counted pedestrian left the population (death or despawn): currentHumans − 1, not below 0.
   void ReleaseHuman();

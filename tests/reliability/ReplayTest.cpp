@@ -104,6 +104,33 @@ TEST(Replay, AWindowedSessionWithRealFrameTimesReplaysToTheSameHash) {
   EXPECT_EQ((*a)["position"], (*b)["position"]);
 }
 
+// The population scale is part of the session: the log carries it, the replay runs at it.
+TEST(Replay, ASessionAtAnotherPopulationReplaysAtTheScaleItsLogCarries) {
+  ScratchDir dir("replay-population");
+  const fs::path script = dir.Write("session.json", kSession);
+  const fs::path log = dir.path() / "session.log";
+  const ProgramResult recorded = RunProgram(dir.path(), {"--headless", "--scene", "City", "--seconds", "4", "--seed", "11",
+                                                         "--script", script.string(), "--record", log.string(), "--population",
+                                                         "3", "--prefs", (dir.path() / "rec.db").string()});
+  ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+  std::vector<std::string> lines = Lines(ReadFile(log));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(Json::parse(lines.front())["population"], 3);
+  const ProgramResult replayed = RunProgram(dir.path(), {"--headless", "--replay", log.string(), "--prefs", (dir.path() / "r.db").string()});
+  ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+  EXPECT_EQ(HashOf(replayed), HashOf(recorded));
+  // Without the scale in its header the same log replays at the default population, elsewhere.
+  Json header = Json::parse(lines.front());
+  header.erase("population");
+  lines.front() = header.dump();
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  const fs::path unscaled = dir.Write("unscaled.log", text);
+  const ProgramResult other = RunProgram(dir.path(), {"--headless", "--replay", unscaled.string(), "--prefs", (dir.path() / "o.db").string()});
+  ASSERT_EQ(other.exitCode, 0) << other.err;
+  EXPECT_NE(HashOf(other), HashOf(recorded));
+}
+
 TEST(Replay, ABrokenLogIsOneErrorNamingFileAndLineAndACutOffLogReplaysToItsLastFrame) {
   ScratchDir dir("replay-bad");
   const std::string header = R"({"skyreachInputLog": 1, "seed": 1, "scene": "Test", "frameTime": 0.0333333)";
@@ -114,6 +141,8 @@ TEST(Replay, ABrokenLogIsOneErrorNamingFileAndLineAndACutOffLogReplaysToItsLastF
   const std::vector<Case> cases = {
       {R"({"events": []})" "\n", "line 1: not an input log"},
       {header + R"(, "seed": -1})" "\n", "line 1: field 'seed'"},
+      {header + R"(, "population": 0})" "\n", "line 1: field 'population'"},
+      {header + R"(, "population": "4"})" "\n", "line 1: field 'population'"},
       {header + "}\n" + R"({"frame": 5})" "\n" R"({"frame": 5})" "\n", "line 3: field 'frame'"},
       {header + "}\n" + R"({"frame": 2, "events": [{"key": "nokey", "down": true}]})" "\n", "line 2: event 0: unknown key"},
       {header + "}\n" + R"({"frame": 2, "events": [{"sdl": "key", "down": true}]})" "\n", "line 2: a device event needs"},

@@ -2,9 +2,10 @@
 // nodes strictly between 200 and 250 m), how a new car is set on its node (also a node whose
 // link is missing), the caps following the wanted level, the count overlay, and a long fast walk
 // in which the counts never pass the caps and always equal the counted entities alive, with
-// nothing left beyond the despawn radius.
+// nothing left beyond the despawn radius; the population scale multiplying the caps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -59,6 +60,8 @@ class PopulationTest : public ::testing::Test {
     spawner->createHumans = false;
     spawner->nodeMask = LayerMask::GetMask({"Node"});
   }
+
+  void TearDown() override { AIContoller::SetPopulationScale(1); }
 
   Entity* MakeNode(const std::string& name, Vector3 at, const std::string& mode = "OneWay") {
     Entity* e = f.Create(name);
@@ -178,6 +181,52 @@ TEST_F(PopulationTest, ANewCarFacesItsWalkingDirectionAndStandsUnturnedWhereThat
   EXPECT_GT(Vector3::Dot(car->transform().forward(), toMid), 0.999f);
   // The node is taken now: a second car within 25 m is refused.
   EXPECT_FALSE(spawner->InstantiateVehicle(one->GetComponent<Node>()));
+}
+
+// The program's --population: the authored caps of a manager that wakes afterwards are scaled
+// (rounded), the effective caps follow, and the spawner fills the scaled cap, no more.
+TEST_F(PopulationTest, ThePopulationScaleMultipliesTheAuthoredCapsOfTheNextManagerAndTheSpawnerFillsThem) {
+  struct Case {
+    float scale;
+    int people, cars;
+    int expectedPeople, expectedCars;
+  };
+  const Case cases[] = {{1, 12, 10, 12, 10}, {2, 12, 10, 24, 20}, {4, 12, 10, 48, 40}, {1.5f, 5, 3, 8, 5}, {0.5f, 12, 3, 6, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale));
+    ASSERT_TRUE(AIContoller::SetPopulationScale(c.scale));
+    TemplateLibrary::Get().Add("PopScaleManager", Json{{"name", "PopScaleManager"},
+                                                        {"components", {{{"type", "AIContoller"},
+                                                                         {"fields", {{"maxPeople", c.people}, {"maxCars", c.cars}}}}}}});
+    Entity* e = f.world.Instantiate(*TemplateRef{"PopScaleManager"}.get(), Vector3::zero, Quaternion::identity);
+    auto* scaled = e->GetComponent<AIContoller>();
+    f.Step();
+    EXPECT_EQ(scaled->maxPeople, c.expectedPeople);
+    EXPECT_EQ(scaled->maxCars, c.expectedCars);
+    EXPECT_EQ(scaled->maxHumans, c.expectedPeople);
+    EXPECT_EQ(scaled->maxVehicles, c.expectedCars);
+    f.world.Destroy(e);
+    f.Step();
+  }
+  // Out of range: refused, the scale stays.
+  ASSERT_TRUE(AIContoller::SetPopulationScale(2));
+  for (float bad : {0.0f, -1.0f, std::nanf(""), 16.5f, INFINITY}) EXPECT_FALSE(AIContoller::SetPopulationScale(bad)) << bad;
+  EXPECT_EQ(AIContoller::PopulationScale(), 2);
+
+  // At scale 2 a manager authored for 2 cars lets the spawner fill 4 of six eligible nodes.
+  f.world.Destroy(&manager->entity());
+  f.Step();
+  TemplateLibrary::Get().Add("PopScaleManager", Json{{"name", "PopScaleManager"},
+                                                      {"components", {{{"type", "AIContoller"},
+                                                                       {"fields", {{"maxCars", 2}, {"vehiclesPrefabs", {"PopTestCar"}}}}}}}});
+  f.world.Instantiate(*TemplateRef{"PopScaleManager"}.get(), Vector3::zero, Quaternion::identity);
+  for (int k = 0; k < 6; ++k) {
+    const float a = 3.6f + 0.4f * static_cast<float>(k);  // behind the camera, 45 m or more apart
+    MakeNode("n" + std::to_string(k), {225 * std::cos(a), 0, 225 * std::sin(a)});
+  }
+  f.StepSeconds(5);
+  EXPECT_EQ(Cars().size(), 4u);
+  EXPECT_EQ(AIContoller::Manager()->currentVehicles, 4);
 }
 
 TEST_F(PopulationTest, WhileWantedNoTrafficOrPedestrianIsCreatedAndThosePresentStay) {
