@@ -401,6 +401,14 @@ NavMeshBuildReport NavMeshBuilder::BuildAndInstall(NavMeshInput input, const Nav
   std::unique_ptr<NavMeshData> data;
   if (useCache) {
     report.cacheFile = NavMeshCache::PathFor(hash);
+    if (report.cacheFile.empty()) {
+      useCache = false;
+      static bool told = false;  // once per process: every scene load would repeat it
+      if (!told) Log::Info("navmesh cache: neither SKYREACH_CACHE_DIR, XDG_CACHE_HOME nor HOME is set; built meshes are not cached");
+      told = true;
+    }
+  }
+  if (useCache) {
     auto cached = std::make_unique<NavMeshData>();
     std::string why;
     if (NavMeshCache::Load(report.cacheFile, hash, *cached, why)) {

@@ -72,14 +72,18 @@ std::string NavMeshCache::Directory() {
   if (const char* dir = std::getenv("SKYREACH_CACHE_DIR"); dir && *dir) return (fs::path(dir) / "navmesh").string();
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
     return (fs::path(xdg) / "skyreach" / "navmesh").string();
-  const char* home = std::getenv("HOME");
-  return (fs::path(home && *home ? home : ".") / ".cache" / "skyreach" / "navmesh").string();
+  if (const char* home = std::getenv("HOME"); home && *home) return (fs::path(home) / ".cache" / "skyreach" / "navmesh").string();
+  // No home to put a cache in (the same rule as the user data folder): nothing is cached, rather
+  // than a folder in whatever the working directory happens to be.
+  return {};
 }
 
 std::string NavMeshCache::PathFor(uint64_t inputHash) {
+  const std::string dir = Directory();
+  if (dir.empty()) return {};
   char name[32];
   std::snprintf(name, sizeof(name), "%016llx.navmesh", static_cast<unsigned long long>(inputHash));
-  return (std::filesystem::path(Directory()) / name).string();
+  return (std::filesystem::path(dir) / name).string();
 }
 
 bool NavMeshCache::Save(const NavMeshData& data, const std::string& path) {

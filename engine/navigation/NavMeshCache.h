@@ -1,7 +1,9 @@
 #pragma once
 // The on-disk cache of built navigation meshes. One file per input: <dir>/<hash>.navmesh, where the
 // hash covers the input triangles, their areas and the build settings. The directory is
-// $SKYREACH_CACHE_DIR/navmesh, else $XDG_CACHE_HOME/skyreach/navmesh, else ~/.cache/skyreach/navmesh.
+// $SKYREACH_CACHE_DIR/navmesh, else $XDG_CACHE_HOME/skyreach/navmesh, else ~/.cache/skyreach/navmesh;
+// with none of these set there is no cache (Directory and PathFor are empty, the builder builds
+// every time and says so once).
 //
 // File layout (little-endian, this machine's float format):
 //   "SKYNAVMS" · u32 format version · u32 Detour data version · u64 input hash ·
@@ -19,7 +21,9 @@ class NavMeshData;
 
 class NavMeshCache {
  public:
+  /// The cache folder; empty when there is none (no SKYREACH_CACHE_DIR, XDG_CACHE_HOME or HOME).
   static std::string Directory();
+  /// The file for an input hash; empty when there is no cache folder.
   static std::string PathFor(uint64_t inputHash);
   /// Writes the mesh's tiles atomically (temporary file, then rename). False (logged) on failure.
   static bool Save(const NavMeshData& data, const std::string& path);

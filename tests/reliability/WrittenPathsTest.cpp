@@ -1,7 +1,7 @@
 // Every file the program writes is one the user named on the command line, or lies in its own
 // folders under the user's home (the data folder of the settings store, the cache folder of the
-// nav mesh); nothing lands in the working folder or anywhere else. No option that writes has a
-// default path.
+// nav mesh); nothing lands in the working folder or anywhere else, also without a home. No option
+// that writes has a default path.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -79,6 +79,19 @@ TEST_F(WrittenPaths, WithoutPrefsTheStoreLivesInTheUserDataFolderAndTheCityCache
   EXPECT_TRUE(fs::exists(root_.path() / "home/.local/share/Skyreach/Skyreach/settings.db"));
   const std::vector<std::string> strays = Strays({});
   EXPECT_TRUE(strays.empty()) << "written outside the own folders: " << strays.front();
+}
+
+TEST_F(WrittenPaths, WithoutAHomeTheCityBuildsItsNavMeshWithoutCachingItAndWritesNothingInTheWorkingFolder) {
+  std::erase_if(env_, [](const std::string& v) { return v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0; });
+  const ProgramResult r = Run({"--headless", "--scene", "City", "--frames", "3", "--prefs", Out("p.db"), "--dump", Out("d.json")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> strays = Strays({"out/p.db", "out/p.db-wal", "out/p.db-shm", "out/p.db-journal", "out/d.json"});
+  EXPECT_TRUE(strays.empty()) << "written outside the given paths: " << strays.front();
+  EXPECT_TRUE(fs::is_empty(root_.path() / "cwd"));
+  const std::string said = "built meshes are not cached";
+  const size_t at = r.err.find(said);
+  EXPECT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(said, at + 1), std::string::npos) << "one line";
 }
 
 TEST_F(WrittenPaths, AWritingOptionWithoutAPathIsRefusedAndWritesNothing) {

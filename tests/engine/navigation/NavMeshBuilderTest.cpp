@@ -1,11 +1,15 @@
 // Building and caching: a cache hit skips the build, changed input rebuilds, a damaged cache file
-// is ignored and replaced, scene loads build on their own, and tiling or threads do not change
-// the result.
+// is ignored and replaced, scene loads build on their own, tiling or threads do not change the
+// result, and without a home for the cache nothing is cached.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <unistd.h>
+
+#include "engine/navigation/NavMeshCache.h"
 
 #include "NavTestScene.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -171,6 +175,72 @@ TEST_F(NavMeshBuilderTest, NoSourcesMeansNoMesh) {
   const NavMeshBuildReport r = Build();
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(NavMesh::HasMesh());
+}
+
+/// Sets (or, for null, unsets) an environment variable for the object's lifetime.
+class EnvOverride {
+ public:
+  EnvOverride(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~EnvOverride() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  EnvOverride(const EnvOverride&) = delete;
+  EnvOverride& operator=(const EnvOverride&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(NavMeshBuilderTest, TheCacheFolderFollowsTheEnvironmentAndIsNoneWithoutAHome) {
+  struct Case {
+    const char *own, *xdg, *home, *expected;
+  };
+  const Case cases[] = {
+      {"/c/own", "/c/xdg", "/h", "/c/own/navmesh"},
+      {nullptr, "/c/xdg", "/h", "/c/xdg/skyreach/navmesh"},
+      {nullptr, nullptr, "/h", "/h/.cache/skyreach/navmesh"},
+      {nullptr, "", "/h", "/h/.cache/skyreach/navmesh"},
+      {nullptr, nullptr, nullptr, ""},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("expected '") + c.expected + "'");
+    EnvOverride own("SKYREACH_CACHE_DIR", c.own), xdg("XDG_CACHE_HOME", c.xdg), home("HOME", c.home);
+    EXPECT_EQ(NavMeshCache::Directory(), c.expected);
+    EXPECT_EQ(NavMeshCache::PathFor(1).empty(), std::string(c.expected).empty());
+  }
+}
+
+TEST_F(NavMeshBuilderTest, WithoutAHomeTheMeshIsBuiltEveryTimeWithOneLogLineAndNothingIsWritten) {
+  Street();
+  EnvOverride own("SKYREACH_CACHE_DIR", nullptr), xdg("XDG_CACHE_HOME", nullptr), home("HOME", nullptr);
+  // The working folder is where the old fallback (./.cache) wrote.
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::filesystem::path work = std::filesystem::path(cache.path) / "work";
+  std::filesystem::create_directories(work);
+  std::filesystem::current_path(work);
+  Log::Clear();
+  const NavMeshBuildReport first = Build();
+  const NavMeshBuildReport second = Build();
+  std::filesystem::current_path(before);
+  for (const NavMeshBuildReport* r : {&first, &second}) {
+    EXPECT_TRUE(r->ok);
+    EXPECT_FALSE(r->fromCache);
+    EXPECT_TRUE(r->cacheFile.empty()) << r->cacheFile;
+  }
+  EXPECT_EQ(second.polygons, first.polygons);
+  NavMeshPath path;
+  EXPECT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, NavMesh::AllAreas, path));
+  EXPECT_TRUE(std::filesystem::is_empty(work));
+  int lines = 0;
+  for (const LogLine& l : Log::Lines()) lines += l.text.find("built meshes are not cached") != std::string::npos;
+  EXPECT_EQ(lines, 1) << "said once, not at every build";
 }
 
 }  // namespace
