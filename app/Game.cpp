@@ -34,6 +34,26 @@ namespace skyreach {
 
 using namespace engine;
 
+namespace {
+
+/// Writes the PNGs that the script's screenshot events of the frame just drawn asked for; false
+/// when one could not be written (each failure is one logged error: headless runs draw nothing).
+bool SaveScriptScreenshots(World& world) {
+  InputScript* script = world.GetSystem<InputScript>();
+  if (!script) return true;
+  bool ok = true;
+  for (const std::string& file : script->TakeScreenshots()) {
+    RenderSystem* rs = RenderSystem::Get();
+    if (!rs || !rs->SaveScreenshot(file)) {
+      if (!rs) Log::Error("screenshot " + file + ": no window (headless runs draw nothing)");
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
 Game::Game(Options options) : options_(std::move(options)) {}
 
 Game::~Game() {
@@ -73,12 +93,15 @@ int Game::Run() {
   }
   if (!options_.screenshot.empty()) {
     RenderSystem* rs = RenderSystem::Get();
+    // The last frame was not drawn when the script had switched drawing off: draw it now.
+    const InputScript* script = world_->GetSystem<InputScript>();
+    if (rs && rs->active() && script && !script->drawing()) rs->RenderFrame();
     if (!rs || !rs->SaveScreenshot(options_.screenshot)) {
       Log::Error("--screenshot: no frame was rendered (the headless run draws nothing; run without --headless)");
       ok = false;
     }
   }
-  return ok ? 0 : 2;
+  return ok && !screenshotFailed_ ? 0 : 2;
 }
 
 bool Game::Boot() {
@@ -234,6 +257,7 @@ void Game::RunHeadless() {
   const double limit = options_.frames < 0 && options_.seconds < 0 ? 10.0 : -1;
   while (!Finished() && !(limit > 0 && Time::unscaledTime() + 1e-6 >= limit)) {
     world_->Frame(NextDelta(options_.frameTime));
+    if (!SaveScriptScreenshots(*world_)) screenshotFailed_ = true;
     Application::ReapChildren();
     if (stats_) stats_->AfterFrame();
   }
@@ -253,6 +277,8 @@ bool Game::RunWindowed() {
   offscreen_ = rs.window()->driverName() == "offscreen";
   if (offscreen_) Window::SetForceWindowed(true);
   Input::SetScreenSize(rs.window()->width(), rs.window()->height());
+  // A script may switch drawing off between its screenshots ("draw": false).
+  if (InputScript* script = world_->GetSystem<InputScript>()) rs.SetDrawFilter([script] { return script->WantsDraw(); });
   if (recorder_) recorder_->AttachToWindow();
   // Frames run in real time, paced to the target frame rate (30 once a scene's game manager sets
   // it; 60 until then). An explicit --frame-time makes the frames fixed-length (screenshots).
@@ -266,9 +292,12 @@ bool Game::RunWindowed() {
     last = now;
     if (options_.fixedFrameTime) dt = options_.frameTime;
     world_->Frame(NextDelta(dt));
+    if (!SaveScriptScreenshots(*world_)) screenshotFailed_ = true;
     UpdateMouseCapture();
     Application::ReapChildren();
     if (stats_) stats_->AfterFrame();
+    // Fixed-length frames in an offscreen window have no one to keep pace for (screenshots).
+    if (offscreen_ && options_.fixedFrameTime) continue;
     const auto spent = Clock::now() - now;
     if (spent < budget) std::this_thread::sleep_for(budget - spent);
   }

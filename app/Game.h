@@ -53,6 +53,7 @@ class Game {
   std::unique_ptr<StatsLog> stats_;
   engine::MouseCapture mouseCapture_;
   bool offscreen_ = false;  // the window runs on the offscreen video driver
+  bool screenshotFailed_ = false;  // a script's screenshot event could not be written
 };
 
 /// Registers every component type of the engine modules and the game with the scene loader.

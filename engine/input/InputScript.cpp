@@ -1,6 +1,7 @@
 #include "engine/input/InputScript.h"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "engine/core/Event.h"
@@ -20,6 +21,16 @@ void Fail(const std::string& label, size_t index, const std::string& why) {
 bool IsFloat(const Json& j) { return detail::NumberFits<float>(j); }
 bool IsInt(const Json& j) { return detail::NumberFits<int>(j); }
 
+/// A screenshot file: a string naming a file (not only a folder) that ends in ".png".
+bool IsPngPath(const Json& j) {
+  if (!j.is_string()) return false;
+  const std::string s = j.get<std::string>();
+  if (s.size() < 5 || s.find('\0') != std::string::npos) return false;
+  std::string ext = s.substr(s.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".png" && s[s.size() - 5] != '/';
+}
+
 Vector2 ReadPoint(const Json& e, const std::string& label, size_t index) {
   if (!e.contains("x") || !e.contains("y") || !IsFloat(e["x"]) || !IsFloat(e["y"]))
     Fail(label, index, "a pointer event needs numbers \"x\" and \"y\" (screen pixels, origin bottom-left)");
@@ -31,9 +42,10 @@ void Validate(const Json& e, const std::string& label, size_t index) {
   if (!e.is_object()) Fail(label, index, "expected an object");
   if (!e.contains("t") || !e["t"].is_number() || e["t"].get<double>() < 0) Fail(label, index, "needs \"t\": seconds ≥ 0");
   int kinds = 0;
-  for (const char* k : {"axis", "button", "key", "pointer", "call"}) kinds += e.contains(k) ? 1 : 0;
+  for (const char* k : {"axis", "button", "key", "pointer", "call", "screenshot", "draw"}) kinds += e.contains(k) ? 1 : 0;
   if (e.contains("pointer") && e.contains("button")) --kinds;  // a mouse pointer event names its button
-  if (kinds != 1) Fail(label, index, "needs exactly one of \"axis\", \"button\", \"key\", \"pointer\", \"call\"");
+  if (kinds != 1)
+    Fail(label, index, "needs exactly one of \"axis\", \"button\", \"key\", \"pointer\", \"call\", \"screenshot\", \"draw\"");
   if (e.contains("pointer")) {  // first: a mouse pointer event also has "button"
     const std::string p = e["pointer"].is_string() ? e["pointer"].get<std::string>() : "";
     if (p != "down" && p != "move" && p != "up") Fail(label, index, "\"pointer\" must be \"down\", \"move\" or \"up\"");
@@ -47,6 +59,10 @@ void Validate(const Json& e, const std::string& label, size_t index) {
       if (e.contains("id") && (!IsInt(e["id"]) || e["id"].get<int>() < 0))
         Fail(label, index, "a touch \"id\" is a finger number >= 0");
     }
+  } else if (e.contains("screenshot")) {
+    if (!IsPngPath(e["screenshot"])) Fail(label, index, "\"screenshot\" needs a file name ending in \".png\"");
+  } else if (e.contains("draw")) {
+    if (!e["draw"].is_boolean()) Fail(label, index, "\"draw\" must be true or false");
   } else if (e.contains("axis")) {
     if (!e["axis"].is_string() || !e.contains("value") || !IsFloat(e["value"]))
       Fail(label, index, "an axis event needs \"axis\": name and \"value\": number");
@@ -87,6 +103,8 @@ void InputScript::LoadJson(const Json& doc, const std::string& label) {
   }
   if (!list->is_array()) throw std::runtime_error(label + ": \"events\" must be a list");
   events_.clear();
+  screenshots_.clear();
+  drawing_ = true;
   for (size_t i = 0; i < list->size(); ++i) {
     Validate((*list)[i], label, i);
     events_.push_back({(*list)[i]["t"].get<double>(), (*list)[i], i});
@@ -116,9 +134,19 @@ size_t InputScript::Apply(double now) {
   return n;
 }
 
+std::vector<std::string> InputScript::TakeScreenshots() {
+  std::vector<std::string> out;
+  out.swap(screenshots_);
+  return out;
+}
+
 void InputScript::ApplyOne(const Event& ev) {
   const Json& e = ev.body;
-  if (e.contains("pointer")) {  // before "button": a mouse pointer event names its button
+  if (e.contains("screenshot")) {
+    screenshots_.push_back(e["screenshot"].get<std::string>());
+  } else if (e.contains("draw")) {
+    drawing_ = e["draw"].get<bool>();
+  } else if (e.contains("pointer")) {  // before "button": a mouse pointer event names its button
     const std::string phase = e["pointer"].get<std::string>();
     const Vector2 p{e["x"].get<float>(), e["y"].get<float>()};
     if (e.value("mouse", false)) {

@@ -27,12 +27,21 @@ class InputScript : public EngineSystem {
   size_t Apply(double now);
   size_t remaining() const { return events_.size() - next_; }
   size_t applied() const { return next_; }
+  /// The files of the screenshot events applied since the last call, in order. The program
+  /// saves each one after the frame that applied it is drawn.
+  std::vector<std::string> TakeScreenshots();
+  /// False after a `"draw": false` event: the window need not draw frames until a `"draw": true`.
+  bool drawing() const { return drawing_; }
+  /// This frame must be drawn: drawing is on, or a screenshot event was applied in it.
+  bool WantsDraw() const { return drawing_ || !screenshots_.empty(); }
 
  private:
   void ApplyOne(const Event& e);
   std::vector<Event> events_;
   size_t next_ = 0;
   std::string label_;
+  std::vector<std::string> screenshots_;  // requested by applied events, not yet taken
+  bool drawing_ = true;                   // the last "draw" event's value
 };
 
 }  // namespace engine

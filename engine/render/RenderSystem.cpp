@@ -134,7 +134,7 @@ void RenderSystem::BeginFrame() {
 
 void RenderSystem::Render() {
   AdvanceEffects();
-  if (gl_) DrawFrame();
+  if (gl_ && (!drawFilter_ || drawFilter_())) DrawFrame();
 }
 
 void RenderSystem::RenderFrame() {

@@ -73,6 +73,10 @@ class RenderSystem : public EngineSystem {
 
   /// Draws one frame now outside the frame loop (tools, tests): same passes as Render.
   void RenderFrame();
+  /// Asked at each Render phase whether to draw this frame (none: always). A frame not drawn
+  /// still advances particles and trails; the window keeps its last image (scripted screenshot
+  /// runs draw only the frames they capture).
+  void SetDrawFilter(std::function<bool()> filter) { drawFilter_ = std::move(filter); }
 
   /// Runs after the 3D scene, before ImGui, with the window's framebuffer bound and the viewport
   /// set to the whole window (the UI draws its canvas here). Returns an id for RemoveOverlayPass.
@@ -151,6 +155,7 @@ class RenderSystem : public EngineSystem {
   uint64_t frame_ = 0;
   uint64_t lastRendered_ = 0;
   bool warnedNoCamera_ = false;
+  std::function<bool()> drawFilter_;  // see SetDrawFilter
 };
 
 }  // namespace engine
