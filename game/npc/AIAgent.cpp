@@ -1,10 +1,14 @@
 #include "game/npc/AIAgent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Entity.h"
+#include "engine/core/Mathf.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/npc/AIBehaviour.h"
 #include "game/player/ThirdPersonCharacter.h"
 
@@ -36,9 +40,42 @@ Vector3 AIAgent::DirectionFormAngle(float _angle) const {
   return Vector3{std::sin(y), 0, std::cos(y)}.normalized();
 }
 
+// The vehicle exit parents the character to the seat before it switches the character's
+// components off, so the root seen here is the vehicle.
+void AIAgent::OnDisable() {
+  Transform* root = transform().root();
+  seatedIn_ = root != &transform() && root->entity().GetComponent<Rigidbody>() ? root : nullptr;
+  leaving_.Reset();
+}
+
+void AIAgent::OnEnable() {
+  Transform* vehicle = seatedIn_.get();
+  seatedIn_.Reset();
+  if (!vehicle || transform().root() == vehicle) return;
+  leaving_ = vehicle;
+  leaveTimeLeft_ = kLeaveTime;
+}
+
 bool AIAgent::Cast(float angle, float length) const {
   const Vector3 origin = transform().position() + Vector3::up * kRayHeight;
-  return Physics::Raycast(origin, DirectionFormAngle(angle), length, detectableLayers);
+  const Transform* ignore = leaving_.get();
+  if (!ignore) return Physics::Raycast(origin, DirectionFormAngle(angle), length, detectableLayers);
+  for (const RaycastHit& h : Physics::RaycastAll(origin, DirectionFormAngle(angle), length, detectableLayers))
+    if (h.collider && h.collider->transform().root() != ignore) return true;
+  return false;
+}
+
+float AIAgent::GapToLeavingVehicle() const {
+  const Transform* vehicle = leaving_.get();
+  if (!vehicle) return Mathf::Infinity;
+  const Vector3 origin = transform().position() + Vector3::up * kRayHeight;
+  Vector3 toward = vehicle->position() - transform().position();
+  toward.y = 0;
+  if (toward.sqrMagnitude() < 1e-6f) return 0;
+  float gap = Mathf::Infinity;
+  for (const RaycastHit& h : Physics::RaycastAll(origin, toward.normalized(), toward.magnitude(), detectableLayers))
+    if (h.collider && h.collider->transform().root() == vehicle) gap = std::min(gap, h.distance);
+  return gap;
 }
 
 // An armed chaser stops at gun range. One with bare hands has to come within punching range,
@@ -51,6 +88,12 @@ float AIAgent::StopDistance() const {
 }
 
 void AIAgent::Update() {
+  // 0. Stepping away from the vehicle just left, until the side rays no longer reach it.
+  if (leaving_) {
+    leaveTimeLeft_ -= Time::deltaTime();
+    if (leaveTimeLeft_ <= 0 || GapToLeavingVehicle() >= rayLength) leaving_.Reset();
+  }
+
   // 1. The ray fan; a side's inner ray is cast only when its outer ray is clear.
   frontRayHit = Cast(0, rayLength * kFrontRayFactor);
   rightSideRayHit = Cast(maxAngle, rayLength) || Cast(maxAngle * 0.5f, rayLength);
@@ -84,6 +127,11 @@ void AIAgent::Update() {
     // The long away vector never falls under the stop distance below.
     moveDir = d * -kAwayFactor;
     if (b && b->agentBehaviour == AgentBehaviour::Aggressive) chasing = false;
+  }
+  if (const Transform* vehicle = leaving_.get()) {
+    Vector3 away = transform().position() - vehicle->position();
+    away.y = 0;
+    moveDir = (away.sqrMagnitude() > 1e-6f ? away.normalized() : -transform().forward()) * kAwayFactor;
   }
 
   // 4. Hand it to the motor, or stand when a chaser is close enough.

@@ -4,6 +4,11 @@
 // hit the motor may not turn the body itself. The direction it walks is relative to the player:
 // an aggressive pedestrian that is chasing runs straight at the player, every other one moves
 // directly away. The motor (ThirdPersonCharacter) does the moving.
+//
+// Getting out of a vehicle leaves the character right beside it, usually facing it, where the
+// whole fan sees the vehicle and the table above turns nothing. So for a moment after being
+// switched back on by the vehicle exit the agent first steps away from the vehicle it sat in,
+// with that vehicle left out of the fan, until the vehicle is out of the side rays' reach.
 
 #include "engine/core/Reflect.h"
 #include "engine/physics/Physics.h"
@@ -24,6 +29,7 @@ class AIAgent : public engine::Component {
   static constexpr float kFrontRayFactor = 1.3f;  // front ray length over rayLength
   static constexpr float kRayHeight = 0.5f;       // m above the pivot the rays start
   static constexpr float kAwayFactor = 100;       // length of the away vector over the distance
+  static constexpr float kLeaveTime = 3;          // s at most spent stepping away from a vehicle just left
 
   /// Unit horizontal direction at `_angle` degrees from the body's yaw (positive: to its right).
   engine::Vector3 DirectionFormAngle(float _angle) const;
@@ -35,15 +41,23 @@ class AIAgent : public engine::Component {
   engine::Vector3 moveDirection() const { return moveDir; }
   /// Distance to the player at which a chasing pedestrian stands still.
   float StopDistance() const;
+  /// The vehicle the agent is stepping away from after getting out (null when not leaving one).
+  engine::Transform* leavingVehicle() const { return leaving_.get(); }
 
   static void Reflect(engine::TypeBuilder<AIAgent>& t);
 
  protected:
   void Start() override;
   void Update() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
+  /// One ray of the fan; hits on the vehicle being left do not count.
   bool Cast(float angle, float length) const;
+  /// Horizontal gap from the ray origin to the vehicle being left, along the line to its origin;
+  /// infinity when that line does not meet it.
+  float GapToLeavingVehicle() const;
 
   engine::Vector3 moveDir{0, 0, 0};  // movement vector of this frame (not normalised)
   bool leftSideRayHit = false;
@@ -51,6 +65,9 @@ class AIAgent : public engine::Component {
   bool frontRayHit = false;
   engine::Ref<AIBehaviour> aiBehaviour;
   engine::Ref<ThirdPersonCharacter> character;
+  engine::Ref<engine::Transform> seatedIn_;  // root of the vehicle the agent was switched off in
+  engine::Ref<engine::Transform> leaving_;   // vehicle being stepped away from
+  float leaveTimeLeft_ = 0;                  // s left of the step away
 };
 
 }  // namespace game

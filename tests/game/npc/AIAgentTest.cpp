@@ -1,11 +1,15 @@
 // Steering by the ray fan: turning away from walls, leaving the turning to the motor when
-// nothing is hit, and where a chaser stops.
+// nothing is hit, where a chaser stops, and getting away from the car it has just left.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "NpcTestScene.h"
+#include "engine/core/Template.h"
+#include "game/traffic/AIVehicle.h"
+#include "game/vehicles/CarComponents.h"
+#include "game/vehicles/DriveVehicle.h"
 
 namespace game::test {
 namespace {
@@ -111,6 +115,48 @@ TEST(AIAgent, ACalmPedestrianKeepsWalkingAwayEvenWithThePlayerRightBesideIt) {
   s.f.StepSeconds(2);
   EXPECT_GT(c.e->transform().position().z, start + 2);
   EXPECT_GT(c.agent->moveDirection().magnitude(), c.agent->StopDistance());
+}
+
+TEST(AIAgent, ACopGettingOutOfItsCarStepsClearOfItAndGoesRoundItToTheHeroBehindIt) {
+  // A parked police car facing +z with the hero 6 m beyond its right side; the cop sits at the
+  // wheel and gets out on the left, by the door, facing the car: the whole fan sees the car.
+  NpcTestScene s;
+  s.Hero({6, 0, 0})->GetComponent<Rigidbody>()->isKinematic = true;
+  auto carTemplate = TemplateLibrary::Get().Find("Car_Sedan");
+  auto copTemplate = TemplateLibrary::Get().Find("Cop");
+  ASSERT_TRUE(carTemplate && copTemplate);
+  Entity* car = s.f.world.Instantiate(*carTemplate, {0, 0.6f, 0}, Quaternion::identity);
+  car->GetComponent<AIVehicle>()->vehicleStatus = VehicleStatus::EmptyOn;
+  Entity* cop = s.f.world.Instantiate(*copTemplate, {-3, 0, 0}, Quaternion::identity);
+  auto* behaviour = cop->GetComponent<AIBehaviour>();
+  auto* agent = cop->GetComponent<AIAgent>();
+  auto* drive = cop->GetComponent<DriveVehicle>();
+  ASSERT_TRUE(behaviour && agent && drive);
+  behaviour->agentBehaviour = AgentBehaviour::Aggressive;
+  s.f.Step(2);
+  drive->SeatInCar(*car->GetComponent<CarComponents>());
+  s.f.StepSeconds(2);
+  ASSERT_TRUE(drive->seated());
+
+  behaviour->agentCurrentState = AgentState::Insane;
+  drive->drive = true;
+  float out = -1, reached = -1;
+  bool leftTheCarAlone = false;
+  for (int frame = 0; frame < 30 * 20 && reached < 0; ++frame) {
+    s.f.Step();
+    const float t = static_cast<float>(frame) / 30.0f;
+    if (out < 0 && !drive->inVehicle()) {
+      out = t;
+      EXPECT_EQ(agent->leavingVehicle(), &car->transform()) << "it knows the car it sat in";
+    }
+    if (out < 0) continue;
+    if (!agent->leavingVehicle()) leftTheCarAlone = true;
+    if (Vector3::Distance(cop->transform().position(), s.hero->transform().position()) < 1.5f) reached = t;
+  }
+  ASSERT_GE(out, 0) << "the cop got out";
+  EXPECT_TRUE(leftTheCarAlone) << "the step away ends";
+  EXPECT_GE(reached, 0) << "the cop reached the hero within 20 s";
+  EXPECT_LT(reached - out, 8) << "by going round the car (pressed against it, it takes well over 15 s)";
 }
 
 }  // namespace
