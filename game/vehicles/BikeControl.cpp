@@ -10,14 +10,13 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/WheelHit.h"
-#include "game/player/GameControl.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/vehicles/BikeComponents.h"
 #include "game/vehicles/DriveVehicle.h"
+#include "game/vehicles/Drivetrain.h"
 #include "game/vehicles/WheelGroundEffect.h"
 #include "game/vehicles/WheelSkidmarks.h"
 
@@ -28,10 +27,11 @@ using namespace engine;
 namespace {
 
 constexpr float kAirPull = 10000;      // N down per wheel pass while both wheels are in the air
-constexpr float kLimitBrake = 2000;    // N·m on the rear wheel at the speed limit
 constexpr float kCoastBrake = 3000;    // N·m with the throttle released
 constexpr float kLightIntensity = 8;   // brake lamps when lit
-constexpr float kReverseSpeed = 1;     // below this the automatic box goes into or out of reverse
+constexpr float kReverseSpeed = 1;     // below this the automatic box goes from first into reverse
+constexpr float kNitroVolume = 0.3f;   // boost sound volume while boosting
+constexpr float kNeutralRevs = 2;      // engine sample in neutral: this many times idle × throttle
 constexpr float kThrowUp = 4;          // m/s upwards given to a rider thrown off
 
 /// Tyre stiffness divisor: the slip can reach 0 (a `slipBrake` of 0), and an infinite stiffness
@@ -76,10 +76,12 @@ void BikeControl::Reflect(TypeBuilder<BikeControl>& t) {
       .field("Wheelie", &BikeControl::Wheelie);
 }
 
-float BikeControl::Gear(int index) const {
-  const auto& g = bikeSetting.gears;
-  if (g.empty()) return 0;
-  return g[static_cast<size_t>(Mathf::Clamp(index, 0, static_cast<int>(g.size()) - 1))];
+Drivetrain BikeControl::drivetrain() {
+  const BikeSetting& b = bikeSetting;
+  return Drivetrain({b.gears, b.automaticGear, b.idleRPM, b.shiftDownRPM, b.shiftUpRPM, b.bikePower, b.shiftPower,
+                     b.brakePower, b.LimitForwardSpeed, b.LimitBackwardSpeed, b.maxSteerAngle},
+                    {speed, steer, accel, brake, shift, currentGear, NeutralGear, motorRPM, wantedRPM, curTorque,
+                     powerShift, shifmotor, slip, w_rotate, shiftLockTime_});
 }
 
 BikeWheelComponent BikeControl::SetWheelComponent(Transform* wheel, Transform* axle, bool drive, float maxSteer, float pos_y) {
@@ -164,17 +166,7 @@ void BikeControl::Update() {
   if (broken_) return;
   const float dt = Time::deltaTime();
   const VehicleStatus status = AIVScript ? AIVScript->vehicleStatus : VehicleStatus::EmptyOff;
-  if (status != VehicleStatus::EmptyOff) {
-    if (bikeOff) {
-      if (bikeSounds.IdleEngine) bikeSounds.IdleEngine->mute = false;
-      if (bikeSounds.nitro) bikeSounds.nitro->mute = false;
-      bikeOff = false;
-    }
-  } else {
-    if (bikeSounds.IdleEngine) bikeSounds.IdleEngine->mute = true;
-    if (bikeSounds.nitro) bikeSounds.nitro->mute = true;
-    bikeOff = true;
-  }
+  Drivetrain::MuteWhenOff(status == VehicleStatus::EmptyOff, bikeSounds.IdleEngine.get(), bikeSounds.nitro.get(), bikeOff);
   // A bike crashed by a hit rides again once someone takes it (it is rolled upright below).
   const bool ridden = status == VehicleStatus::Player || status == VehicleStatus::AI;
   if (crashedByHit_ && ridden && !wasRidden_) {
@@ -184,17 +176,7 @@ void BikeControl::Update() {
   wasRidden_ = ridden;
   if (AIVScript) {
     AIVScript->AIActive = status == VehicleStatus::AI;
-    if (status == VehicleStatus::Player) {
-      AIVScript->automaticGear = bikeSetting.automaticGear;
-      AIVScript->neutralGear = NeutralGear;
-      AIVScript->currentGear = currentGear;
-      AIVScript->motorRPM = motorRPM;
-      AIVScript->powerShift = powerShift;
-      if (!bikeSetting.automaticGear) {
-        if (Input::GetKeyDown(KeyCode::PageUp)) ShiftUp();
-        if (Input::GetKeyDown(KeyCode::PageDown)) ShiftDown();
-      }
-    }
+    if (status == VehicleStatus::Player) drivetrain().PublishToDriver(*AIVScript);
   }
 
   // Handlebar and lean; the lean grows with speed up to 100 and leans against the steer sign.
@@ -230,87 +212,9 @@ void BikeControl::Update() {
   if (body) body->SetLocalRotation(deltaRotation1);
 }
 
-void BikeControl::ShiftUp() {
-  const float t = static_cast<float>(Time::timeSinceLevelLoad());
-  if (t < shiftLockTime_ || currentGear >= static_cast<int>(bikeSetting.gears.size()) - 1) return;
-  if (bikeSetting.automaticGear || currentGear != 0) {
-    currentGear++;
-  } else if (NeutralGear) {
-    currentGear = 1;
-    NeutralGear = false;
-  } else {
-    NeutralGear = true;
-  }
-  shiftLockTime_ = t + 1.0f;
-}
+void BikeControl::ShiftUp() { drivetrain().ShiftUp(); }
 
-void BikeControl::ShiftDown() {
-  const float t = static_cast<float>(Time::timeSinceLevelLoad());
-  if (t < shiftLockTime_ || (currentGear <= 0 && !NeutralGear)) return;
-  if (bikeSetting.automaticGear) {
-    currentGear--;
-  } else if (currentGear == 0) {
-    NeutralGear = false;
-  } else if (currentGear == 1) {
-    if (!NeutralGear) {
-      currentGear = 0;
-      NeutralGear = true;
-    }
-  } else {
-    currentGear--;
-  }
-  shiftLockTime_ = t + 0.1f;
-}
-
-void BikeControl::ReadInput() {
-  switch (AIVScript->vehicleStatus) {
-    case VehicleStatus::Player: {
-      const ControlMode mode = testInput ? ControlMode::simple : GameControl::CurrentMode();
-      if (mode == ControlMode::simple && crash) {
-        steer = 0;  // a crashed bike takes no input
-        accel = 0;
-        brake = shift = false;
-        break;
-      }
-      if (mode == ControlMode::simple || mode == ControlMode::touch) {
-        steer = Mathf::MoveTowards(steer, VirtualInput::GetAxis("Horizontal"), 0.1f);
-        accel = VirtualInput::GetAxis("Vertical");
-      }
-      if (mode == ControlMode::touch) {
-        brake = GameControl::brake;
-        shift = GameControl::shift;
-      } else if (mode == ControlMode::simple) {
-        brake = Input::GetButton("Jump");
-        shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
-      }
-      break;
-    }
-    case VehicleStatus::AI:
-      accel = AIVScript->AIAccel;
-      steer = AIVScript->AISteer;
-      brake = AIVScript->AIBrake;
-      break;
-    case VehicleStatus::EmptyOn:
-      steer = accel = 0;
-      brake = shift = false;
-      break;
-    case VehicleStatus::EmptyOff:
-      break;
-  }
-}
-
-void BikeControl::AutomaticGearbox() {
-  if (!bikeSetting.automaticGear) return;
-  if (currentGear == 0 && accel > 0) {
-    if (speed < 5) ShiftUp();
-  } else if (currentGear == 1 && accel < 0) {
-    if (speed < kReverseSpeed) ShiftDown();
-  } else if (motorRPM > bikeSetting.shiftUpRPM && accel > 0 && speed > 10 && !brake) {
-    ShiftUp();
-  } else if (motorRPM < bikeSetting.shiftDownRPM && currentGear >= 2) {
-    ShiftDown();
-  }
-}
+void BikeControl::ShiftDown() { drivetrain().ShiftDown(); }
 
 void BikeControl::UpdateLights() {
   if (AIVScript->vehicleStatus == VehicleStatus::EmptyOff) return;
@@ -339,19 +243,20 @@ void BikeControl::FixedUpdate() {
     rb.SetCenterOfMass(Vector3::zero);
   }
 
-  ReadInput();
-  AutomaticGearbox();
+  // A crashed bike takes no input in simple mode.
+  drivetrain().ReadControls(*AIVScript, testInput, true, crash);
+  drivetrain().AutomaticGearbox(kReverseSpeed);
 
   if (speed < 1) Backward = true;
   if (currentGear == 0 && Backward) {
-    if (speed < -10 * Gear(0)) accel = -accel;
+    if (speed < -10 * drivetrain().Gear(0)) accel = -accel;
   } else {
     Backward = false;
   }
 
   UpdateLights();
 
-  wantedRPM = accel * kMaxRPM * 0.1f + wantedRPM * 0.9f;
+  drivetrain().SmoothWantedRPM();
 
   WheelHit probe;
   bool anyContact = false;
@@ -362,13 +267,11 @@ void BikeControl::FixedUpdate() {
   int driven = 0;
   for (size_t i = 0; i < wheels.size(); ++i) WheelPass(i, dt, rpmSum, driven, anyContact);
 
-  if (driven > 1) rpmSum /= static_cast<float>(driven);
-  motorRPM = 0.95f * motorRPM + 0.05f * Mathf::Abs(rpmSum * Gear(currentGear));
-  if (motorRPM > kMaxRPM) motorRPM = 5200;
-  const int e = Mathf::Clamp(static_cast<int>(motorRPM / efficiencyTableStep), 0, static_cast<int>(efficiencyTable.size()) - 1);
+  const int e = drivetrain().UpdateMotorRPM(rpmSum, driven, efficiencyTableStep, static_cast<int>(efficiencyTable.size()));
   for (BikeWheelComponent& w : wheels) TorqueAndSteer(w, e);
 
-  EngineSound();
+  if (AIVScript->vehicleStatus != VehicleStatus::EmptyOff)
+    if (AudioSource* idle = bikeSounds.IdleEngine.get()) drivetrain().EngineSound(*idle);
 }
 
 void BikeControl::SetSkidmarks(BikeWheelComponent& w, bool on) {
@@ -383,14 +286,10 @@ void BikeControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven, bool
   Transform* A = w.axle.get();
   if (!W || !M || !A) return;
   const bool rear = i == 1;
+  Drivetrain train = drivetrain();
 
   // Engine-speed sample from the driven (rear) wheel.
-  if (w.drive) {
-    if (NeutralGear) rpmSum += 2 * bikeSetting.idleRPM * accel;
-    else if (brake && currentGear <= 1) rpmSum += accel * bikeSetting.idleRPM;
-    else rpmSum += W->rpm();
-    driven++;
-  }
+  if (w.drive) train.SampleEngine(*W, kNeutralRevs, rpmSum, driven);
 
   // Crashed, the wheels are loose colliders; riding, the physics wheels carry the bike.
   if (W->enabled() == crash) W->SetEnabled(!crash);
@@ -400,14 +299,8 @@ void BikeControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven, bool
   if (own && own->enabled() != crash) own->SetEnabled(crash);
 
   // Brakes and slip.
-  if (brake || accel < 0) {
-    if (!(brake && accel >= 0 && !rear)) {  // the hand brake acts on the rear wheel only
-      if (brake && accel > 0) slip = Mathf::Lerp(slip, bikeSetting.slipBrake, accel * 0.01f);
-      else slip = Mathf::Lerp(slip, 1, speed <= 1 ? 0.02f : 0.002f);
-      wantedRPM = 0;
-      W->brakeTorque = bikeSetting.brakePower;
-      w.rotation = w_rotate;
-    }
+  if (train.Braking()) {
+    train.BrakeWheel(*W, w.rotation, rear, bikeSetting.slipBrake);
   } else {
     W->brakeTorque = accel == 0 ? kCoastBrake : 0.0f;
     slip = Mathf::Lerp(slip, 1, 0.02f);
@@ -422,33 +315,8 @@ void BikeControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven, bool
   }
 
   // Boost (once per wheel, so its rates act once per wheel).
-  ParticleSystem* p1 = bikeParticles.shiftParticle1.get();
-  ParticleSystem* p2 = bikeParticles.shiftParticle2.get();
-  AudioSource* nitro = bikeSounds.nitro.get();
-  if (shift && currentGear >= 2 && speed > 50 && shifmotor) {
-    shifting = true;
-    if (powerShift == 0) shifmotor = false;
-    powerShift = Mathf::MoveTowards(powerShift, 0, 10 * dt);
-    if (nitro) {
-      nitro->volume = Mathf::Lerp(nitro->volume, 0.3f, 10 * dt);
-      if (!nitro->isPlaying() && nitro->isActiveAndEnabled()) nitro->Play();
-    }
-    curTorque = powerShift > 0 ? bikeSetting.shiftPower : bikeSetting.bikePower;
-    const float target = powerShift > 0 ? 50.0f : 0.0f;
-    if (p1) p1->emission.rateOverTime = Mathf::Lerp(p1->emission.rateOverTime, target, 10 * dt);
-    if (p2) p2->emission.rateOverTime = Mathf::Lerp(p2->emission.rateOverTime, target, 10 * dt);
-  } else {
-    shifting = false;
-    if (powerShift > 20) shifmotor = true;
-    if (nitro) {
-      nitro->volume = Mathf::MoveTowards(nitro->volume, 0, 2 * dt);
-      if (nitro->volume == 0 && nitro->isPlaying()) nitro->Stop();
-    }
-    powerShift = Mathf::MoveTowards(powerShift, 100, 5 * dt);
-    curTorque = bikeSetting.bikePower;
-    if (p1) p1->emission.rateOverTime = Mathf::Lerp(p1->emission.rateOverTime, 0, 10 * dt);
-    if (p2) p2->emission.rateOverTime = Mathf::Lerp(p2->emission.rateOverTime, 0, 10 * dt);
-  }
+  shifting = train.Boost(true, bikeSounds.nitro.get(), bikeParticles.shiftParticle1.get(),
+                         bikeParticles.shiftParticle2.get(), kNitroVolume, dt);
 
   // Mesh spin (the steering shows on the handlebar, not on the mesh).
   w.rotation = Mathf::Repeat(w.rotation + dt * W->rpm() * 360.0f / 60.0f, 360.0f);
@@ -491,31 +359,9 @@ void BikeControl::GroundEffects(size_t i, const WheelHit& hit, float dt) {
 void BikeControl::TorqueAndSteer(BikeWheelComponent& w, int efficiency) {
   WheelCollider* W = w.collider.get();
   if (!W) return;
-  if (w.drive) {
-    if (Mathf::Abs(W->rpm()) > Mathf::Abs(wantedRPM) || brake || accel == 0 || NeutralGear) {
-      W->motorTorque = 0;
-    } else if ((speed < bikeSetting.LimitForwardSpeed && currentGear > 0) ||
-               (speed < bikeSetting.LimitBackwardSpeed && currentGear == 0)) {
-      W->motorTorque = curTorque * Gear(currentGear) * efficiencyTable[static_cast<size_t>(efficiency)] + 0.9f * W->motorTorque;
-    } else {
-      W->motorTorque = 0;
-      W->brakeTorque = kLimitBrake;
-    }
-  }
-  // The lock shrinks in proportion to speed above maxSteerAngle speed units; a lock of 0 degrees
-  // (or less) would divide 0 by 0, so the divisor is then 1.
-  const float m = bikeSetting.maxSteerAngle;
-  const float divisor = m > 0 ? Mathf::Clamp(speed / m, 1.0f, Mathf::Max(m, 1.0f)) : 1.0f;
-  W->steerAngle = steer * w.maxSteer / divisor;
-}
-
-void BikeControl::EngineSound() {
-  if (AIVScript->vehicleStatus == VehicleStatus::EmptyOff) return;
-  AudioSource* idle = bikeSounds.IdleEngine.get();
-  if (!idle) return;
-  const float range = bikeSetting.shiftUpRPM - bikeSetting.idleRPM;
-  idle->pitch = range > 0 ? Mathf::Clamp(0.5f * (motorRPM - bikeSetting.idleRPM) / range + 0.6f, 0.0f, 10.0f) : 0.6f;
-  idle->volume = Mathf::MoveTowards(idle->volume, Mathf::Abs(accel) + 0.5f, 0.01f);
+  const Drivetrain train = drivetrain();
+  if (w.drive) train.DriveTorque(*W, efficiencyTable[static_cast<size_t>(efficiency)]);
+  W->steerAngle = train.SpeedSteerAngle(w.maxSteer);  // always by speed: no smooth-steer case
 }
 
 void BikeControl::EnterWater() {

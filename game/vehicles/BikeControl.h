@@ -23,6 +23,7 @@
 #include "game/vehicles/BikeSounds.h"
 #include "game/vehicles/BikeWheelComponent.h"
 #include "game/vehicles/BikeWheels.h"
+#include "game/vehicles/Drivetrain.h"
 
 namespace game {
 
@@ -31,7 +32,7 @@ class AIVehicle;
 class BikeControl : public engine::Component {
  public:
   static constexpr float kSpeedFactor = 2.7f;  // speed = rigid-body speed (m/s) × this
-  static constexpr float kMaxRPM = 5500;       // engine speed cap (bounces to 5200)
+  static constexpr float kMaxRPM = Drivetrain::kMaxRPM;  // engine speed cap (bounces to 5200)
 
   BikeWheels bikeWheels;
   BikeLights bikeLights;
@@ -82,15 +83,13 @@ class BikeControl : public engine::Component {
   void OnTriggerEnter(engine::Collider& other) override;
 
  private:
-  void ReadInput();
-  void AutomaticGearbox();
+  /// The engine and gearbox rules over this bike's fields.
+  Drivetrain drivetrain();
   void UpdateLights();
   void WheelPass(size_t i, float dt, float& rpmSum, int& driven, bool anyContact);
   void GroundEffects(size_t i, const engine::WheelHit& hit, float dt);
   void TorqueAndSteer(BikeWheelComponent& w, int efficiency);
-  void EngineSound();
   void SetSkidmarks(BikeWheelComponent& w, bool on);
-  float Gear(int index) const;
   void EnterWater();
   void ThrowRiderOff();
 
@@ -102,9 +101,8 @@ class BikeControl : public engine::Component {
   bool shifmotor = false;             // boost armed
   float flipRotate = 0;               // 0 upright, 180 upside down
   bool bikeOff = true;                // engine sounds are muted
-  std::array<float, 22> efficiencyTable{0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 1.0f, 1.0f, 0.95f, 0.8f,
-                                        0.7f, 0.6f,  0.5f, 0.45f, 0.4f, 0.36f, 0.33f, 0.3f, 0.2f, 0.1f, 0.05f};
-  float efficiencyTableStep = 250;    // rpm width of one table entry
+  std::array<float, 22> efficiencyTable = Drivetrain::kEfficiencyTable;  // torque factor by engine speed
+  float efficiencyTableStep = Drivetrain::kEfficiencyTableStep;        // rpm width of one table entry
   float wantedRPM = 0;                // smoothed target engine speed
   float w_rotate = 0;                 // wheel spin angle held while braking
   std::array<engine::Ref<engine::Entity>, 4> Particle;  // tyre smoke, front and rear

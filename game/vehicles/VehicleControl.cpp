@@ -7,12 +7,11 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/WheelHit.h"
-#include "game/player/GameControl.h"
 #include "game/traffic/AIVehicle.h"
+#include "game/vehicles/Drivetrain.h"
 #include "game/vehicles/WheelGroundEffect.h"
 
 namespace game {
@@ -22,11 +21,11 @@ using namespace engine;
 namespace {
 
 constexpr float kAirPush = 5000;       // N down per airborne wheel
-constexpr float kLimitBrake = 2000;    // N·m on driven wheels at the speed limit
 constexpr float kRollingBrake = 1000;  // N·m while coasting or in neutral
 constexpr float kLightIntensity = 8;   // brake and reverse lamps when lit
 constexpr float kLightRate = 0.5f;     // intensity change per physics step
-constexpr float kReverseSpeed = 5;     // below this the automatic box goes into or out of reverse
+constexpr float kReverseSpeed = 5;     // below this the automatic box goes from first into reverse
+constexpr float kHandBrakeSlip = 5;    // drift slip target of the hand brake with the throttle
 
 // The tyre curves are given as forces (N) at slip speeds (m/s); the wheel collider reads grip
 // coefficients (force per newton of wheel load) at slip ratios (slip speed per rolling speed).
@@ -68,10 +67,12 @@ float VehicleControl::SlipRatio(float slipSpeed) const {
   return slipSpeed / Mathf::Max(rolling, 1.0f);
 }
 
-float VehicleControl::Gear(int index) const {
-  const auto& g = carSetting.gears;
-  if (g.empty()) return 0;
-  return g[static_cast<size_t>(Mathf::Clamp(index, 0, static_cast<int>(g.size()) - 1))];
+Drivetrain VehicleControl::drivetrain() {
+  const CarSetting& c = carSetting;
+  return Drivetrain({c.gears, c.automaticGear, c.idleRPM, c.shiftDownRPM, c.shiftUpRPM, c.carPower, c.shiftPower,
+                     c.brakePower, c.LimitForwardSpeed, c.LimitBackwardSpeed, c.maxSteerAngle},
+                    {speed, steer, accel, brake, shift, currentGear, NeutralGear, motorRPM, wantedRPM, curTorque,
+                     powerShift, shifmotor, slip, w_rotate, shiftLockTime_});
 }
 
 WheelComponent VehicleControl::SetWheelComponent(Transform* wheel, float maxSteer, bool drive, float pos_y) {
@@ -150,17 +151,7 @@ void VehicleControl::Awake() {
 void VehicleControl::Update() {
   if (broken_) return;
   const VehicleStatus status = AIVScript ? AIVScript->vehicleStatus : VehicleStatus::EmptyOff;
-  if (status != VehicleStatus::EmptyOff) {
-    if (carOff) {
-      if (carSounds.IdleEngine) carSounds.IdleEngine->mute = false;
-      if (carSounds.nitro) carSounds.nitro->mute = false;
-      carOff = false;
-    }
-  } else {
-    if (carSounds.IdleEngine) carSounds.IdleEngine->mute = true;
-    if (carSounds.nitro) carSounds.nitro->mute = true;
-    carOff = true;  // so the sounds come back the next time someone uses the car
-  }
+  Drivetrain::MuteWhenOff(status == VehicleStatus::EmptyOff, carSounds.IdleEngine.get(), carSounds.nitro.get(), carOff);
 
   if (!AIVScript) return;
   if (status == VehicleStatus::AI) {
@@ -168,96 +159,18 @@ void VehicleControl::Update() {
     return;
   }
   AIVScript->AIActive = false;
-  if (status != VehicleStatus::Player) return;
-  AIVScript->automaticGear = carSetting.automaticGear;
-  AIVScript->neutralGear = NeutralGear;
-  AIVScript->currentGear = currentGear;
-  AIVScript->motorRPM = motorRPM;
-  AIVScript->powerShift = powerShift;
-  if (!carSetting.automaticGear) {
-    if (Input::GetKeyDown(KeyCode::PageUp)) ShiftUp();
-    if (Input::GetKeyDown(KeyCode::PageDown)) ShiftDown();
-  }
+  if (status == VehicleStatus::Player) drivetrain().PublishToDriver(*AIVScript);
 }
 
-void VehicleControl::ShiftUp() {
-  const float t = static_cast<float>(Time::timeSinceLevelLoad());
-  if (t < shiftLockTime_ || currentGear >= static_cast<int>(carSetting.gears.size()) - 1) return;
-  if (carSetting.automaticGear || currentGear != 0) {
-    currentGear++;
-  } else if (NeutralGear) {
-    currentGear = 1;
-    NeutralGear = false;
-  } else {
-    NeutralGear = true;
-  }
-  shiftLockTime_ = t + 1.0f;
-}
+void VehicleControl::ShiftUp() { drivetrain().ShiftUp(); }
 
-void VehicleControl::ShiftDown() {
-  const float t = static_cast<float>(Time::timeSinceLevelLoad());
-  if (t < shiftLockTime_ || (currentGear <= 0 && !NeutralGear)) return;
-  if (carSetting.automaticGear) {
-    currentGear--;
-  } else if (currentGear == 0) {
-    NeutralGear = false;
-  } else if (currentGear == 1) {
-    if (!NeutralGear) {
-      currentGear = 0;
-      NeutralGear = true;
-    }
-  } else {
-    currentGear--;
-  }
-  shiftLockTime_ = t + 0.1f;
-}
+void VehicleControl::ShiftDown() { drivetrain().ShiftDown(); }
 
 void VehicleControl::ReadInput() {
   const ConnectWheel& cw = carWheels.wheels;
   const bool anyDrive = cw.frontWheelDrive || cw.backWheelDrive;
-  switch (AIVScript->vehicleStatus) {
-    case VehicleStatus::Player:
-      if (anyDrive) {
-        const ControlMode mode = testInput ? ControlMode::simple : GameControl::CurrentMode();
-        if (mode == ControlMode::simple || mode == ControlMode::touch) {
-          steer = Mathf::MoveTowards(steer, VirtualInput::GetAxis("Horizontal"), 0.1f);
-          accel = VirtualInput::GetAxis("Vertical");
-        }
-        if (mode == ControlMode::touch) {
-          brake = GameControl::brake;
-          shift = GameControl::shift;
-        } else if (mode == ControlMode::simple) {
-          brake = Input::GetButton("Jump");
-          shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
-        }
-      }
-      break;
-    case VehicleStatus::AI:
-      accel = AIVScript->AIAccel;
-      steer = AIVScript->AISteer;
-      brake = AIVScript->AIBrake;
-      break;
-    case VehicleStatus::EmptyOn:
-      steer = accel = 0;
-      brake = shift = false;
-      break;
-    case VehicleStatus::EmptyOff:
-      break;
-  }
+  drivetrain().ReadControls(*AIVScript, testInput, anyDrive, false);
   if (!anyDrive) accel = 0;
-}
-
-void VehicleControl::AutomaticGearbox() {
-  if (!carSetting.automaticGear) return;
-  if (currentGear == 0 && accel > 0) {
-    if (speed < kReverseSpeed) ShiftUp();
-  } else if (currentGear == 1 && accel < 0) {
-    if (speed < kReverseSpeed) ShiftDown();
-  } else if (motorRPM > carSetting.shiftUpRPM && accel > 0 && speed > 10 && !brake) {
-    ShiftUp();
-  } else if (motorRPM < carSetting.shiftDownRPM && currentGear >= 2) {
-    ShiftDown();
-  }
 }
 
 void VehicleControl::UpdateLights() {
@@ -296,30 +209,27 @@ void VehicleControl::FixedUpdate() {
   if (Transform* s = carSetting.carSteer.get())
     s->SetLocalEulerAngles({steerCurAngle.x, steerCurAngle.y, steerCurAngle.z + steer * -120.0f});
 
-  AutomaticGearbox();
+  drivetrain().AutomaticGearbox(kReverseSpeed);
 
   if (speed < 1) Backward = true;
   if (currentGear == 0 && Backward) {
-    if (speed < -10 * Gear(0)) accel = -accel;
+    if (speed < -10 * drivetrain().Gear(0)) accel = -accel;
     else Backward = false;
   }
 
   UpdateLights();
 
-  wantedRPM = accel * kMaxRPM * 0.1f + wantedRPM * 0.9f;
+  drivetrain().SmoothWantedRPM();
 
   float rpmSum = 0;
   int driven = 0;
   for (size_t i = 0; i < wheels.size(); ++i) WheelPass(i, dt, rpmSum, driven);
 
-  if (driven > 1) rpmSum /= static_cast<float>(driven);
-  motorRPM = 0.95f * motorRPM + 0.05f * Mathf::Abs(rpmSum * Gear(currentGear));
-  if (motorRPM > kMaxRPM) motorRPM = 5200;
-  const int e = Mathf::Clamp(static_cast<int>(motorRPM / efficiencyTableStep), 0, static_cast<int>(efficiencyTable.size()) - 1);
-
+  const int e = drivetrain().UpdateMotorRPM(rpmSum, driven, efficiencyTableStep, static_cast<int>(efficiencyTable.size()));
   for (WheelComponent& w : wheels) TorqueAndSteer(w, e);
 
-  EngineSound();
+  if (AIVScript->vehicleStatus != VehicleStatus::EmptyOff)
+    if (AudioSource* idle = carSounds.IdleEngine.get()) drivetrain().EngineSound(*idle);
 }
 
 void VehicleControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven) {
@@ -329,23 +239,14 @@ void VehicleControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven) {
   if (!W || !M) return;
   const bool rear = i >= 2;
 
+  Drivetrain train = drivetrain();
+
   // 1. Engine-speed sample.
-  if (w.drive) {
-    if (NeutralGear) rpmSum += carSetting.idleRPM * accel;
-    else if (brake && currentGear <= 1) rpmSum += accel * carSetting.idleRPM;
-    else rpmSum += W->rpm();
-    driven++;
-  }
+  if (w.drive) train.SampleEngine(*W, 1, rpmSum, driven);
 
   // 2. Brakes and slip.
-  if (brake || accel < 0) {
-    if (!(brake && accel >= 0 && !rear)) {  // the hand brake acts on the rear wheels only
-      if (brake && accel > 0) slip = Mathf::Lerp(slip, 5, accel * 0.01f);
-      else slip = Mathf::Lerp(slip, 1, speed <= 1 ? 0.02f : 0.002f);
-      wantedRPM = 0;
-      W->brakeTorque = carSetting.brakePower;
-      w.rotation = w_rotate;
-    }
+  if (train.Braking()) {
+    train.BrakeWheel(*W, w.rotation, rear, kHandBrakeSlip);
   } else {
     W->brakeTorque = (accel == 0 || NeutralGear) ? kRollingBrake : 0.0f;
     if (speed <= 0) slip = Mathf::Lerp(slip, 0.01f, 0.02f);
@@ -365,32 +266,9 @@ void VehicleControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven) {
   W->sidewaysFriction.extremumSlip = SlipRatio(Mathf::Abs(steer) + 0.3f);
   W->sidewaysFriction.extremumValue = Mathf::Clamp(W->sidewaysFriction.extremumValue * speed / 50, 1.0f, 3.0f);
 
-  // 4. Boost (once per wheel, so its rates act once per wheel).
-  ParticleSystem* p1 = carParticles.shiftParticle1.get();
-  ParticleSystem* p2 = carParticles.shiftParticle2.get();
-  AudioSource* nitro = carSounds.nitro.get();
-  if (shift && currentGear >= 2 && speed > 50 && shifmotor && Mathf::Abs(steer) < 0.2f) {
-    if (powerShift == 0) shifmotor = false;
-    powerShift = Mathf::MoveTowards(powerShift, 0, 10 * dt);
-    if (nitro) {
-      nitro->volume = Mathf::Lerp(nitro->volume, 1, 10 * dt);
-      if (!nitro->isPlaying() && nitro->isActiveAndEnabled()) nitro->Play();
-    }
-    curTorque = powerShift > 0 ? carSetting.shiftPower : carSetting.carPower;
-    const float target = powerShift > 0 ? 50.0f : 0.0f;
-    if (p1) p1->emission.rateOverTime = Mathf::Lerp(p1->emission.rateOverTime, target, 10 * dt);
-    if (p2) p2->emission.rateOverTime = Mathf::Lerp(p2->emission.rateOverTime, target, 10 * dt);
-  } else {
-    if (powerShift > 20) shifmotor = true;
-    if (nitro) {
-      nitro->volume = Mathf::MoveTowards(nitro->volume, 0, 2 * dt);
-      if (nitro->volume == 0 && nitro->isPlaying()) nitro->Stop();
-    }
-    powerShift = Mathf::MoveTowards(powerShift, 100, 5 * dt);
-    curTorque = carSetting.carPower;
-    if (p1) p1->emission.rateOverTime = Mathf::Lerp(p1->emission.rateOverTime, 0, 10 * dt);
-    if (p2) p2->emission.rateOverTime = Mathf::Lerp(p2->emission.rateOverTime, 0, 10 * dt);
-  }
+  // 4. Boost (once per wheel, so its rates act once per wheel); not while steering hard.
+  train.Boost(Mathf::Abs(steer) < 0.2f, carSounds.nitro.get(), carParticles.shiftParticle1.get(),
+              carParticles.shiftParticle2.get(), 1, dt);
 
   // 5. Mesh motion.
   w.rotation = Mathf::Repeat(w.rotation + dt * W->rpm() * 360.0f / 60.0f, 360.0f);
@@ -426,35 +304,10 @@ void VehicleControl::GroundEffects(size_t i, WheelComponent& w, const WheelHit& 
 void VehicleControl::TorqueAndSteer(WheelComponent& w, int efficiency) {
   WheelCollider* W = w.collider.get();
   if (!W) return;
-  if (w.drive) {
-    if (Mathf::Abs(W->rpm()) > Mathf::Abs(wantedRPM) || brake || accel == 0 || NeutralGear) {
-      W->motorTorque = 0;
-    } else if ((speed < carSetting.LimitForwardSpeed && currentGear > 0) ||
-               (speed < carSetting.LimitBackwardSpeed && currentGear == 0)) {
-      W->motorTorque = curTorque * Gear(currentGear) * efficiencyTable[static_cast<size_t>(efficiency)] + 0.9f * W->motorTorque;
-    } else {
-      W->motorTorque = 0;
-      W->brakeTorque = kLimitBrake;
-    }
-  }
-  if (brake || slip2 > 2) {
-    W->steerAngle = Mathf::Lerp(W->steerAngle, steer * w.maxSteer, 0.02f);
-  } else {
-    // The lock shrinks in proportion to speed above maxSteerAngle speed units; a lock of 0
-    // degrees (or less) would divide 0 by 0.
-    const float m = carSetting.maxSteerAngle;
-    const float divisor = m > 0 ? Mathf::Clamp(speed / m, 1.0f, Mathf::Max(m, 1.0f)) : 1.0f;
-    W->steerAngle = steer * w.maxSteer / divisor;
-  }
-}
-
-void VehicleControl::EngineSound() {
-  if (AIVScript->vehicleStatus == VehicleStatus::EmptyOff) return;
-  AudioSource* idle = carSounds.IdleEngine.get();
-  if (!idle) return;
-  const float range = carSetting.shiftUpRPM - carSetting.idleRPM;
-  idle->pitch = range > 0 ? Mathf::Clamp(0.5f * (motorRPM - carSetting.idleRPM) / range + 0.6f, 0.0f, 10.0f) : 0.6f;
-  idle->volume = Mathf::MoveTowards(idle->volume, Mathf::Abs(accel) + 0.5f, 0.01f);
+  const Drivetrain train = drivetrain();
+  if (w.drive) train.DriveTorque(*W, efficiencyTable[static_cast<size_t>(efficiency)]);
+  if (brake || slip2 > 2) W->steerAngle = Mathf::Lerp(W->steerAngle, steer * w.maxSteer, 0.02f);
+  else W->steerAngle = train.SpeedSteerAngle(w.maxSteer);
 }
 
 void VehicleControl::EnterWater() {

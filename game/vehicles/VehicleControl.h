@@ -25,6 +25,7 @@
 #include "game/vehicles/CarSetting.h"
 #include "game/vehicles/CarSounds.h"
 #include "game/vehicles/CarWheels.h"
+#include "game/vehicles/Drivetrain.h"
 #include "game/vehicles/WheelComponent.h"
 
 namespace game {
@@ -34,7 +35,7 @@ class AIVehicle;
 class VehicleControl : public engine::Component {
  public:
   static constexpr float kSpeedFactor = 2.7f;   // speed shown = rigid-body speed (m/s) × this
-  static constexpr float kMaxRPM = 5500;        // engine speed cap (bounces to 5200)
+  static constexpr float kMaxRPM = Drivetrain::kMaxRPM;  // engine speed cap (bounces to 5200)
 
   CarWheels carWheels;
   CarLights carLights;
@@ -80,14 +81,13 @@ class VehicleControl : public engine::Component {
   void OnTriggerEnter(engine::Collider& other) override;
 
  private:
+  /// The engine and gearbox rules over this car's fields.
+  Drivetrain drivetrain();
   void ReadInput();
-  void AutomaticGearbox();
   void UpdateLights();
   void WheelPass(size_t i, float dt, float& rpmSum, int& driven);
   void GroundEffects(size_t i, WheelComponent& w, const engine::WheelHit& hit, float dt);
   void TorqueAndSteer(WheelComponent& w, int efficiency);
-  void EngineSound();
-  float Gear(int index) const;
   /// A tyre force (N) as the wheel collider's grip coefficient.
   float Grip(float newtons) const;
   /// A tyre slip speed (m/s) as the wheel collider's slip ratio at the car's speed.
@@ -100,9 +100,8 @@ class VehicleControl : public engine::Component {
   bool shifmotor = false;             // boost armed
   float lastSpeed = -10;              // speed at the previous physics step
   bool carOff = true;                 // engine sounds are muted
-  std::array<float, 22> efficiencyTable{0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 1.0f, 1.0f, 0.95f, 0.8f,
-                                        0.7f, 0.6f,  0.5f, 0.45f, 0.4f, 0.36f, 0.33f, 0.3f, 0.2f, 0.1f, 0.05f};
-  float efficiencyTableStep = 250;    // rpm width of one table entry
+  std::array<float, 22> efficiencyTable = Drivetrain::kEfficiencyTable;  // torque factor by engine speed
+  float efficiencyTableStep = Drivetrain::kEfficiencyTableStep;        // rpm width of one table entry
   float wantedRPM = 0;                // smoothed target engine speed
   float w_rotate = 0;                 // wheel spin angle held while braking
   float slip = 0;                     // drift slip
