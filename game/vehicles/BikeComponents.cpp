@@ -1,8 +1,7 @@
 #include "game/vehicles/BikeComponents.h"
 
-#include "engine/core/World.h"
-#include "game/traffic/AIVehicle.h"
 #include "game/vehicles/DriveVehicle.h"
+#include "game/vehicles/VehicleDriver.h"
 
 namespace game {
 
@@ -19,32 +18,17 @@ void BikeComponents::Reflect(TypeBuilder<BikeComponents>& t) {
 }
 
 void BikeComponents::Start() {
-  if (driver || !driverTemplate.get() || !sitPoint) return;
-  AIVehicle* ai = GetComponent<AIVehicle>();
-  if (!ai || ai->vehicleStatus != VehicleStatus::AI) return;
-  Transform* seat = sitPoint.get();
-  Entity* npc = World::Current().Instantiate(*driverTemplate.get(), seat->position(), seat->rotation());
-  if (!npc) return;
-  if (auto* dv = npc->GetComponent<DriveVehicle>()) {
-    dv->agentType = AgentType::NPC;
-    dv->SeatOnBike(*this);
-  } else {
-    World::Current().Destroy(npc);
-  }
+  if (DriveVehicle* dv = CreateStartingDriver(*this, driver, driverTemplate, sitPoint)) dv->SeatOnBike(*this);
 }
 
 void BikeComponents::Update() {
-  Transform* d = driver.get();
-  if (!d) {
-    if (driver.destroyed()) driver.Reset();
-    return;
-  }
+  Transform* d = CurrentDriver(driver);
+  if (!d || driving) return;
   // Unlike a car, a bike throws off its NPC rider whenever it is no longer driven by them
   // (taken by the player or damaged), whatever its status.
   auto* dv = d->entity().GetComponent<DriveVehicle>();
-  if (driving || !dv || dv->agentType != AgentType::NPC) return;
-  DriveVehicle::EjectDriver(*d);
-  driver.Reset();
+  if (!dv || dv->agentType != AgentType::NPC) return;
+  ThrowOutDriver(driver);
 }
 
 }  // namespace game

@@ -1,8 +1,8 @@
 #include "game/vehicles/CarComponents.h"
 
-#include "engine/core/World.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/vehicles/DriveVehicle.h"
+#include "game/vehicles/VehicleDriver.h"
 
 namespace game {
 
@@ -20,31 +20,15 @@ void CarComponents::Reflect(TypeBuilder<CarComponents>& t) {
 }
 
 void CarComponents::Start() {
-  if (driver || !driverTemplate.get() || !sitPoint) return;
-  AIVehicle* ai = GetComponent<AIVehicle>();
-  if (!ai || ai->vehicleStatus != VehicleStatus::AI) return;
-  Transform* seat = sitPoint.get();
-  Entity* npc = World::Current().Instantiate(*driverTemplate.get(), seat->position(), seat->rotation());
-  if (!npc) return;
-  if (auto* dv = npc->GetComponent<DriveVehicle>()) {
-    dv->agentType = AgentType::NPC;
-    dv->SeatInCar(*this);
-  } else {
-    World::Current().Destroy(npc);  // a driver must be able to get out again
-  }
+  if (DriveVehicle* dv = CreateStartingDriver(*this, driver, driverTemplate, sitPoint)) dv->SeatInCar(*this);
 }
 
 void CarComponents::Update() {
-  Transform* d = driver.get();
-  if (!d) {
-    if (driver.destroyed()) driver.Reset();
-    return;
-  }
-  if (driving) return;
+  if (!CurrentDriver(driver) || driving) return;
+  // The NPC is thrown out once the car is no longer theirs but its AI still drives.
   AIVehicle* ai = GetComponent<AIVehicle>();
   if (!ai || ai->vehicleStatus != VehicleStatus::AI) return;
-  DriveVehicle::EjectDriver(*d);
-  driver.Reset();
+  ThrowOutDriver(driver);
 }
 
 }  // namespace game
