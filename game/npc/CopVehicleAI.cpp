@@ -1,6 +1,8 @@
 #include "game/npc/CopVehicleAI.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
@@ -19,6 +21,14 @@
 namespace game {
 
 using namespace engine;
+
+namespace {
+// The cop cars of the scene (a handful at most), for the queue check.
+std::vector<CopVehicleAI*>& CopCars() {
+  static std::vector<CopVehicleAI*> cars;
+  return cars;
+}
+}  // namespace
 
 void CopVehicleAI::Reflect(TypeBuilder<CopVehicleAI>& t) {
   t.field("nodes", &CopVehicleAI::nodes)
@@ -79,14 +89,51 @@ void CopVehicleAI::Withdraw(const char* why) {
   World::Current().Destroy(&entity());
 }
 
+void CopVehicleAI::OnEnable() { CopCars().push_back(this); }
+
+void CopVehicleAI::OnDisable() { std::erase(CopCars(), this); }
+
 void CopVehicleAI::Update() {
   if (!routed_ || entity().destroyPending()) return;
   ResolveDriver();
   Transform* first = firstNode.get();
   if (!first) return;
-  if (Vector3::Distance(transform().position(), first->position()) >= kArrivalDistance) return;
+  const float toStart = Vector3::Distance(transform().position(), first->position());
+  if (toStart >= kArrivalDistance && !HeldUpNearTheStart(toStart)) return;
   if (AIVehicle* ai = aiVehicle.get()) ai->forceBrake = true;
   if (!stopCheck) StartRoutine(Arrive());
+}
+
+bool CopVehicleAI::HeldUpNearTheStart(float toStart) {
+  if (stopCheck) return true;
+  if (toStart >= kQueueRange) {
+    heldUpTime_ = 0;
+    return false;
+  }
+  if (BehindArrivedCopCar()) return true;
+  // Held up: braking (for a light, a car ahead, the hero in the road) or in the stuck routine.
+  // Short moments of driving on between two hold-ups do not start the count again.
+  const AIVehicle* ai = aiVehicle.get();
+  const bool heldUp = ai && ai->AIActive && (ai->AIBrake || ai->stuck());
+  const float dt = Time::deltaTime();
+  heldUpTime_ = heldUp ? heldUpTime_ + dt : std::max(0.0f, heldUpTime_ - dt);
+  return heldUpTime_ >= kHeldUpTime;
+}
+
+bool CopVehicleAI::BehindArrivedCopCar() const {
+  Vector3 forward = transform().forward();
+  forward.y = 0;
+  if (forward.sqrMagnitude() < 1e-6f) return false;
+  forward = forward.normalized();
+  for (const CopVehicleAI* other : CopCars()) {
+    if (other == this || !other->stopCheck) continue;
+    Vector3 d = other->transform().position() - transform().position();
+    d.y = 0;
+    const float gap = d.magnitude();
+    // Ahead means within 60 degrees of the car's heading.
+    if (gap > 1e-3f && gap <= kQueueGap && Vector3::Dot(forward, d / gap) > 0.5f) return true;
+  }
+  return false;
 }
 
 Routine CopVehicleAI::Arrive() {

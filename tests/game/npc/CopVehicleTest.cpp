@@ -1,7 +1,8 @@
 // Cop car pursuit: the car placed above the far end of its route, the brake within 15 m of the
 // route's start with one arrival, the cop asked out 3 s and attacking 6 s after the brake (a
 // rider 5 s), a car without route that leaves and gives its count back, a driver lost on the
-// way, and the real police car driving its route to the hero and its cop getting out.
+// way, the real police car driving its route to the hero and its cop getting out, and a second
+// police car on the same route that stops behind the first and lets its cop out too.
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,34 @@ TEST_F(CopVehicleTest, JustInside15MetresTheCarBrakesOnceAndItsCopIsAskedOutAt3S
   }
 }
 
+TEST_F(CopVehicleTest, ACarHeldUpNearTheRoutesStartFor3SecondsArrivesThereFartherOutItWaits) {
+  // The driver brakes for the hero standing in front of it (as at a light or behind a stopped
+  // car); the car itself does not move (no dynamics).
+  struct Case {
+    float distance;  // m from the route's start
+    float held;      // s held up
+    bool arrives;
+  } cases[] = {{20, 2.7f, false}, {20, 3.3f, true}, {CopVehicleAI::kQueueRange + 5, 8, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.distance << " m, held " << c.held << " s");
+    Bare b = MakeBare(false);
+    f.Step();
+    ASSERT_TRUE(b.cop->routed());
+    const Vector3 at = b.cop->routeStart()->position() + Vector3{0, 0, c.distance};
+    b.car->transform().SetPositionAndRotation(at, Quaternion::Euler(0, 180, 0));
+    const Vector3 heroWas = player->transform().position();
+    player->transform().SetPosition(at + Vector3{0, 0, -3});
+    f.StepSeconds(c.held);
+    EXPECT_TRUE(b.ai->AIBrake) << "held up";
+    EXPECT_EQ(b.cop->arrived(), c.arrives);
+    EXPECT_EQ(b.ai->forceBrake, c.arrives);
+    player->transform().SetPosition(heroWas);
+    f.world.Destroy(b.car);
+    f.world.Destroy(b.driver);
+    f.Step();
+  }
+}
+
 TEST_F(CopVehicleTest, ACopLostBeforeTheArrivalRoutineEndsIsSkippedWithoutErrors) {
   struct Case {
     const char* what;
@@ -282,6 +311,56 @@ TEST_F(CopVehicleTest, ThePoliceCarDrivesItsRouteToTheHeroBrakesWithin15MetresAn
     f.Step();
   }
   EXPECT_TRUE(both[0] && both[1]) << "routes in both directions were driven";
+  EXPECT_EQ(LogLines(LogLevel::Error), 0);
+}
+
+TEST_F(CopVehicleTest, ASecondPoliceCarOnTheSameRouteStopsBehindTheFirstAndItsCopGetsOutToo) {
+  auto tmpl = TemplateLibrary::Get().Find("Car_Cop");
+  ASSERT_TRUE(tmpl);
+  struct Pursuer {
+    Ref<Entity> car;
+    Ref<CopVehicleAI> cop;
+    Ref<Transform> driver;
+  };
+  // The same seed gives both cars the same route and the same start; the second one sets off
+  // when the first has cleared the start.
+  auto spawn = [&]() {
+    Random::InitState(5);
+    Pursuer p;
+    p.car = f.world.Instantiate(*tmpl);
+    p.cop = p.car->GetComponent<CopVehicleAI>();
+    f.Step();
+    p.driver = p.car->GetComponent<CarComponents>()->driver;
+    return p;
+  };
+  Pursuer first = spawn();
+  f.StepSeconds(4);
+  Pursuer second = spawn();
+  ASSERT_TRUE(first.cop->routed() && second.cop->routed());
+  ASSERT_EQ(first.cop->routeStart(), second.cop->routeStart()) << "one route for both";
+  ASSERT_TRUE(first.driver && second.driver);
+  const Vector3 hero = player->transform().position();
+  // Without the queue rule the second car runs into the stuck routine behind the first: it backs
+  // off and noses in again until it happens to come within 15 m of the route's start.
+  auto* secondDriver = second.car->GetComponent<AIVehicle>();
+  bool backedOff = false;
+  for (int frame = 0; frame < 30 * 60 && !(first.cop->arrived() && second.cop->arrived()); ++frame) {
+    f.Step();
+    if (!second.cop->arrived() && secondDriver->reversing()) backedOff = true;
+  }
+  ASSERT_TRUE(first.cop->arrived()) << "the first car arrived within a minute";
+  ASSERT_TRUE(second.cop->arrived()) << "so did the one behind it";
+  EXPECT_LT(Vector3::Distance(second.car->transform().position(), first.car->transform().position()), 2 * CopVehicleAI::kQueueGap)
+      << "it stopped behind the first";
+  EXPECT_FALSE(backedOff) << "without backing off first";
+  f.StepSeconds(12);
+  for (Pursuer* p : {&first, &second}) {
+    SCOPED_TRACE(p == &first ? "first" : "second");
+    ASSERT_TRUE(p->driver);
+    EXPECT_FALSE(p->driver->entity().GetComponent<DriveVehicle>()->inVehicle()) << "its cop got out";
+    EXPECT_NE(p->driver->entity().GetComponent<AIBehaviour>()->agentCurrentState, AgentState::Normal) << "attacking";
+    EXPECT_LT(Vector3::Distance(p->driver->position(), hero), 6) << "and came to the hero";
+  }
   EXPECT_EQ(LogLines(LogLevel::Error), 0);
 }
 
