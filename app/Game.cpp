@@ -15,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputBindings.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Application.h"
@@ -152,6 +153,8 @@ bool Game::Boot() {
     if (World* w = World::TryCurrent()) w->BroadcastApplicationFocus(focused);
   });
   Input::ConfigureFromProject();
+  // The player's own bindings over the project's (a bad file is one error; the project's keys stay).
+  InputBindings::LoadFile(InputBindings::DefaultPath());
   world_->GetOrAddSystem<InputSystem>();
   if (!options_.script.empty()) {
     try {
