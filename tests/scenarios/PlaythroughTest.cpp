@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -140,6 +140,9 @@ TEST(Playthrough, FromAFreshStoreTheMenuLeadsToTheCityAPaidMissionACarAWantedLev
                                    "--seed",    "1",              "--network", "online",
                                    "--script",  script.string(),  "--prefs",   (dir.path() / "fresh.db").string()};
   args.insert(args.begin(), windowed ? "--windowed" : "--headless");
+  // Windowed frames last what they take, and a load takes real time on top of its frames.
+  const double slack = windowed ? 0.25 : kFrame;
+  const double loadTime = windowed ? 2.5 : 1.0;
   const auto start = std::chrono::steady_clock::now();
   const ProgramResult r = skyreach::test::RunProgram(dir.path(), args);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -151,15 +154,19 @@ TEST(Playthrough, FromAFreshStoreTheMenuLeadsToTheCityAPaidMissionACarAWantedLev
   const Json* progress = r.Entity("Progress");
   ASSERT_TRUE(progress);
   EXPECT_EQ((*progress)["scene"], "DontDestroyOnLoad") << "the recorder keeps itself across loads";
-  const Json& recorder = ComponentOf(*progress, "ProgressRecorder")->at("fields");
+  const Json* recorderComponent = ComponentOf(*progress, "ProgressRecorder");
+  ASSERT_TRUE(recorderComponent);
+  const Json& recorder = recorderComponent->at("fields");
   Timeline tl;
   for (const Json& e : recorder["entries"]) tl.entries.push_back({e["t"].get<double>(), e["fact"], e["value"]});
   SCOPED_TRACE("timeline:\n" + tl.Dump());
   const Json& settings = r.dump["settings"];
 
   // Splash, then the menu, then the play button's city, each once on the way in.
+  std::string errors;
+  for (const std::string& line : r.LogLines("error")) errors += "\n  " + line;
   const std::vector<Entry> scenes = tl.All("scene");
-  ASSERT_GE(scenes.size(), 3u);
+  ASSERT_GE(scenes.size(), 3u) << "errors logged:" << errors;
   EXPECT_EQ(scenes[0].value, "Splash");
   EXPECT_EQ(scenes[1].value, "MainMenu");
   EXPECT_EQ(scenes[2].value, "City");
@@ -180,7 +187,7 @@ TEST(Playthrough, FromAFreshStoreTheMenuLeadsToTheCityAPaidMissionACarAWantedLev
   const auto firstCoins = tl.First("Coins", "", city);
   ASSERT_TRUE(firstCoins);
   EXPECT_EQ(firstCoins->value, "50") << "the first coins of the run are the mission's reward";
-  EXPECT_NEAR(firstCoins->t, mission, 1e-3);
+  EXPECT_NEAR(firstCoins->t, mission, 1e-3) << "paid in the frame the level advanced";
   EXPECT_EQ(tl.At("message", mission), "Mission Passed!");
   EXPECT_EQ(tl.At("objective", mission), "Meet your contact in the park");
   EXPECT_EQ(tl.All("CurrentLevel").back().value, "1") << "one mission passed in the whole run";
@@ -210,7 +217,7 @@ TEST(Playthrough, FromAFreshStoreTheMenuLeadsToTheCityAPaidMissionACarAWantedLev
   const auto died = tl.First("alive", "false", wanted->t);
   ASSERT_TRUE(escaped || died) << "still wanted and alive after three minutes";
   if (escaped && (!died || escaped->t < died->t)) {
-    EXPECT_GE(escaped->t - wanted->t, 30.0 - kFrame) << "the level's cool-down is 30 s";
+    EXPECT_GE(escaped->t - wanted->t, 30.0 - slack) << "the level's cool-down is 30 s";
     EXPECT_EQ(tl.At("alive", escaped->t), "true");
   }
   if (died) {
@@ -218,7 +225,8 @@ TEST(Playthrough, FromAFreshStoreTheMenuLeadsToTheCityAPaidMissionACarAWantedLev
     // The city starts again 5 s later with the hero alive, not wanted, on the stored mission.
     const auto restart = tl.First("scene", "City", died->t);
     ASSERT_TRUE(restart) << "no restart after the death";
-    EXPECT_NEAR(restart->t - died->t, 5.0, 0.5);
+    EXPECT_GE(restart->t - died->t, 5.0 - slack);
+    EXPECT_LE(restart->t - died->t, 5.0 + loadTime);
     EXPECT_EQ(tl.At("alive", restart->t), "true");
     EXPECT_EQ(tl.At("wanted", restart->t), "0");
     EXPECT_EQ(tl.At("objective", restart->t), "Meet your contact in the park") << "the stored level survives the restart";
@@ -237,7 +245,9 @@ TEST(Playthrough, FromAFreshStoreTheMenuLeadsToTheCityAPaidMissionACarAWantedLev
   EXPECT_EQ(TextOf(r, "ObjectiveText"), "Meet your contact in the park");
   const Json* hero = r.Entity("Hero");
   ASSERT_TRUE(hero);
-  EXPECT_TRUE(ComponentOf(*hero, "PlayerHealthManager")->at("fields")["isAlive"].get<bool>());
+  const Json* health = ComponentOf(*hero, "PlayerHealthManager");
+  ASSERT_TRUE(health);
+  EXPECT_TRUE(health->at("fields")["isAlive"].get<bool>());
   EXPECT_TRUE((*hero)["parent"].is_null()) << "on foot";
   EXPECT_NEAR((*hero)["position"][1].get<double>(), 0.15, 0.3) << "standing on the ground";
   if (died) {
@@ -245,7 +255,7 @@ TEST(Playthrough, FromAFreshStoreTheMenuLeadsToTheCityAPaidMissionACarAWantedLev
     EXPECT_GT((*hero)["position"][2].get<double>(), 30.0) << "the controls answer after the restart";
   }
   EXPECT_TRUE(r.NonFiniteTransforms().empty());
-  for (const std::string& line : r.LogLines("error")) ADD_FAILURE() << "error logged: " << line;
+  EXPECT_TRUE(errors.empty()) << "errors logged:" << errors;
 }
 
 }  // namespace
