@@ -5,7 +5,10 @@
 #include <sstream>
 
 #include "engine/core/Entity.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "game/core/GameManager.h"
 
 namespace game {
 
@@ -51,6 +54,8 @@ void HelpPanel::Reflect(TypeBuilder<HelpPanel>& t) {
       .field("entries", &HelpPanel::entries)
       .field("labelTexts", &HelpPanel::labelTexts)
       .field("keyTexts", &HelpPanel::keyTexts)
+      .field("toggleKey", &HelpPanel::toggleKey)
+      .field("pauseWhileOpen", &HelpPanel::pauseWhileOpen)
       .method("Open", &HelpPanel::Open)
       .method("Close", &HelpPanel::Close)
       .method("Toggle", &HelpPanel::Toggle);
@@ -96,13 +101,46 @@ std::string HelpPanel::DescribeKeys(const std::string& keys) {
 
 void HelpPanel::Start() { Refresh(); }
 
+void HelpPanel::Update() {
+  // The back key closes the panel, as it closes the menu's other panels.
+  if (panel && panel->activeSelf() && Input::GetKeyUp(KeyCode::Escape)) {
+    Close();
+    return;
+  }
+  if (toggleKey.empty()) return;
+  const KeyCode key = KeyFromName(toggleKey.c_str());
+  if (key != KeyCode::None && Input::GetKeyDown(key)) Toggle();
+}
+
 void HelpPanel::Open() {
   Refresh();
   if (panel) panel->SetActive(true);
+  if (pauseWhileOpen && !pausedByHelp && Time::timeScale() != 0)
+    if (GameManager* gm = GameManager::Instance()) {
+      gm->Pause(true);
+      pausedByHelp = true;
+    }
 }
 
 void HelpPanel::Close() {
   if (panel) panel->SetActive(false);
+  Resume();
+}
+
+void HelpPanel::OnDisable() {
+  // Going with the scene is no closing: the next scene's game manager sets its own time.
+  const Scene* scene = entity().scene();
+  if (scene == nullptr || !scene->isLoaded()) {
+    pausedByHelp = false;
+    return;
+  }
+  Resume();
+}
+
+void HelpPanel::Resume() {
+  if (!pausedByHelp) return;
+  pausedByHelp = false;
+  if (GameManager* gm = GameManager::Instance()) gm->Pause(false);
 }
 
 void HelpPanel::Toggle() {

@@ -10,6 +10,10 @@
 //   ++Axis    its alternative positive key     --Axis  its alternative negative key
 //   =text     the text itself ('_' reads as a space), for inputs that are no bindings (the mouse)
 // Tokens of a group are joined by spaces, groups by " or "; unbound keys and empty groups drop out.
+//
+// In play the panel can also open and close on a key (`toggleKey`) and hold the game still while
+// it shows (`pauseWhileOpen`, through the game manager's pause); a game paused by something else
+// before the help opened stays paused when it closes. Releasing Escape closes it too.
 
 #include <string>
 #include <vector>
@@ -27,6 +31,8 @@ class HelpPanel : public engine::Component {
   std::vector<HelpEntry> entries;                    // the rows, in order
   std::vector<engine::Ref<engine::Text>> labelTexts;  // one text per column: the actions
   std::vector<engine::Ref<engine::Text>> keyTexts;    // one text per column: their keys, row by row
+  std::string toggleKey;                              // key name that opens and closes it ("f1"); "" = none
+  bool pauseWhileOpen = false;                        // pause the game while the panel shows
 
   void Open();
   void Close();
@@ -43,6 +49,12 @@ class HelpPanel : public engine::Component {
 
  protected:
   void Start() override;
+  void Update() override;
+  void OnDisable() override;
+
+ private:
+  void Resume();
+  bool pausedByHelp = false;  // this panel paused the game and resumes it on closing
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 // The controls help of the main menu: its rows come from the current key bindings, so the
-// player's rebinding file shows in it, and every row of the menu's panel names a key.
+// player's rebinding file shows in it, and every row of the menu's panel names a key; in play F1
+// opens it and holds the game still.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -7,8 +8,11 @@
 #include <vector>
 
 #include "MenuTestScene.h"
+#include "engine/core/Template.h"
+#include "engine/core/Time.h"
 #include "engine/input/InputBindings.h"
 #include "engine/ui/Text.h"
+#include "game/core/GameManager.h"
 #include "game/ui/HelpPanel.h"
 
 using namespace engine;
@@ -89,4 +93,44 @@ TEST(HelpPanelTest, TheMenuHelpListsTheBindingsAndFollowsARebinding) {
   ASSERT_TRUE(InputBindings::Apply(Json::parse(R"({"buttons": {"Fire2": []}})"), "test", &error)) << error;
   help->Refresh();
   EXPECT_EQ(RowKeys(*help, "laser (hold)"), "(not bound)");
+}
+
+TEST(HelpPanelTest, InPlayF1OpensTheHelpAndHoldsTheGameUntilItClosesAgain) {
+  MenuTestScene menu;  // a game manager to pause with; the HUD's help is the template with F1
+  ASSERT_TRUE(menu.loaded);
+  auto tmpl = TemplateLibrary::Get().Find("HelpPanel");
+  ASSERT_TRUE(tmpl);
+  Entity* root = World::Current().Instantiate(*tmpl, Vector3::zero, Quaternion::identity);
+  HelpPanel* help = root->GetComponent<HelpPanel>();
+  ASSERT_NE(help, nullptr);
+  help->toggleKey = "f1";
+  help->pauseWhileOpen = true;
+  auto tap = [&](KeyCode key) {
+    Input::SetKey(key, true);
+    menu.f.Step();
+    Input::SetKey(key, false);
+    menu.f.Step();
+  };
+  menu.f.Step();
+  ASSERT_FALSE(help->panel->activeSelf());
+  tap(KeyCode::F1);
+  EXPECT_TRUE(help->panel->activeSelf());
+  EXPECT_EQ(Time::timeScale(), 0) << "the game holds still while the help shows";
+  EXPECT_EQ(RowKeys(*help, "this help"), "F1 (in play)");
+  tap(KeyCode::F1);
+  EXPECT_FALSE(help->panel->activeSelf());
+  EXPECT_EQ(Time::timeScale(), 1);
+  tap(KeyCode::F1);
+  tap(KeyCode::Escape);
+  EXPECT_FALSE(help->panel->activeSelf()) << "Escape closes it too";
+  EXPECT_EQ(Time::timeScale(), 1);
+
+  // Paused by something else first (the focus loss, the HUD's pause): closing the help keeps it paused.
+  GameManager::Instance()->Pause(true);
+  tap(KeyCode::F1);
+  EXPECT_TRUE(help->panel->activeSelf());
+  tap(KeyCode::F1);
+  EXPECT_FALSE(help->panel->activeSelf());
+  EXPECT_EQ(Time::timeScale(), 0);
+  GameManager::Instance()->Pause(false);
 }
