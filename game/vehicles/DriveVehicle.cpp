@@ -57,7 +57,23 @@ bool PoseReached(const Transform& a, const Transform& b) {
 
 constexpr int kInsane = 2;  // AgentState::Insane of the pedestrian behaviour
 
+/// The seat's companion belongs to the character that takes it: the player's vehicle is no longer
+/// driven by an NPC; an NPC becomes its driver.
+template <class Companion>
+void ClaimSeat(Companion& vehicle, AgentType agentType, Transform& character) {
+  if (agentType == AgentType::Player) {
+    vehicle.driving = false;
+  } else {
+    vehicle.driving = true;
+    vehicle.driver = &character;
+  }
+}
+
 }  // namespace
+
+// The animator's names of either sequence.
+const DriveVehicle::SequenceAnimation DriveVehicle::kCarAnimation{"CarStatus", "DriveCar", "Drive Car"};
+const DriveVehicle::SequenceAnimation DriveVehicle::kBikeAnimation{"BikeStatus", "DriveBike", "Drive Bike"};
 
 void DriveVehicle::Reflect(TypeBuilder<DriveVehicle>& t) {
   t.field("agentType", &DriveVehicle::agentType)
@@ -203,24 +219,11 @@ void DriveVehicle::EnterCheck(Collider& other) {
   drive = false;
   vehicleRoot_ = &root;
   if (car && !(heli && agentType == AgentType::Player)) {
-    carComponents = car;
-    m_AIVehicle = root.GetComponent<AIVehicle>();
-    m_VehicleControl = root.GetComponent<VehicleControl>();
-    door = car->door;
-    handleTrigger = car->handleTrigger;
-    sitPoint = car->sitPoint;
-    gettingOnCar = true;
-    gettingOnBike = false;
+    UseCar(*car);
     if (gc) SetActiveIf(gc->getInVehicle, false);
     TriggerControls(1);
   } else if (bike) {
-    bikeComponents = bike;
-    m_AIVehicle = root.GetComponent<AIVehicle>();
-    m_BikeControl = FindByTypeName(root, "BikeControl");
-    handleTrigger = bike->handleTrigger;
-    sitPoint = bike->sitPoint;
-    gettingOnCar = false;
-    gettingOnBike = true;
+    UseBike(*bike);
     if (gc) SetActiveIf(gc->getInVehicle, false);
     TriggerControls(1);
   }
@@ -232,10 +235,7 @@ void DriveVehicle::EnterCheck(Collider& other) {
     SetBoolField(*heli, "engineEnabled", true);
     carComponents = car;
     door = car->door;
-    handleTrigger = car->handleTrigger;
-    sitPoint = car->sitPoint;
-    gettingOnCar = true;
-    gettingOnBike = false;
+    UseSeat(car->handleTrigger, car->sitPoint, true);
     if (gc) SetActiveIf(gc->getInVehicle, false);
     TriggerControls(-1);
     TriggerControls(2);
@@ -322,16 +322,82 @@ void DriveVehicle::Update() {
   else if (gettingOnBike) GetinBike();
 }
 
-void DriveVehicle::NextCarStage() {
-  playerCarStatus = static_cast<PlayerCarStatus>(static_cast<int>(playerCarStatus) + 1);
-  m_Animator->SetFloat("CarStatus", static_cast<float>(playerCarStatus));
+void DriveVehicle::UseCar(CarComponents& car) {
+  Entity& root = car.entity();
+  carComponents = &car;
+  m_AIVehicle = root.GetComponent<AIVehicle>();
+  m_VehicleControl = root.GetComponent<VehicleControl>();
+  door = car.door;
+  UseSeat(car.handleTrigger, car.sitPoint, true);
+}
+
+void DriveVehicle::UseBike(BikeComponents& bike) {
+  Entity& root = bike.entity();
+  bikeComponents = &bike;
+  m_AIVehicle = root.GetComponent<AIVehicle>();
+  m_BikeControl = FindByTypeName(root, "BikeControl");
+  UseSeat(bike.handleTrigger, bike.sitPoint, false);
+}
+
+void DriveVehicle::UseSeat(const Ref<Transform>& handle, const Ref<Transform>& seat, bool car) {
+  handleTrigger = handle;
+  sitPoint = seat;
+  gettingOnCar = car;
+  gettingOnBike = !car;
+}
+
+template <class Status>
+void DriveVehicle::NextStage(Status& stage, const SequenceAnimation& names) {
+  stage = static_cast<Status>(static_cast<int>(stage) + 1);
+  m_Animator->SetFloat(names.status, static_cast<float>(stage));
   m_Animator->ForceStateNormalizedTime(0, 0);
 }
 
-void DriveVehicle::NextBikeStage() {
-  playerBikeStatus = static_cast<PlayerBikeStatus>(static_cast<int>(playerBikeStatus) + 1);
-  m_Animator->SetFloat("BikeStatus", static_cast<float>(playerBikeStatus));
+bool DriveVehicle::WalkToVehicle(const SequenceAnimation& names) {
+  transform().SetParent(sitPoint.get(), true);
+  ComponentsStatus(false);
+  if (!Approach(*handleTrigger)) return false;
+  Animator& anim = *m_Animator;
+  anim.ForceStateNormalizedTime(0, 0);
+  anim.SetFloat(names.status, 1);
+  anim.SetBool(names.drive, true);
+  anim.Play(names.state, 0, 0);
+  return true;
+}
+
+bool DriveVehicle::SitUntilAsked(float t, const CameraViewSetting& view, const SequenceAnimation& names, float leaveStage) {
+  CameraToVehicle(view);
+  if (AIVehicle* ai = m_AIVehicle.get())
+    ai->vehicleStatus = agentType == AgentType::Player ? VehicleStatus::Player : VehicleStatus::AI;
+  if (t < 1 || !TakeRequest()) return false;
+  TriggerExitUI(false);
+  TriggerControls(-1);
+  TriggerControls(0);
+  drive = false;
+  m_Animator->SetFloat(names.status, leaveStage);
   m_Animator->ForceStateNormalizedTime(0, 0);
+  if (AIVehicle* ai = m_AIVehicle.get()) ai->vehicleStatus = VehicleStatus::EmptyOn;
+  return true;
+}
+
+void DriveVehicle::StepOff() {
+  gettingOnCar = gettingOnBike = false;
+  transform().SetParent(nullptr, true);
+  ComponentsStatus(true);
+  const Vector3 e = transform().eulerAngles();
+  transform().SetEulerAngles({0, e.y, 0});
+  vehicleRoot_.Reset();
+}
+
+void DriveVehicle::SeatNow(const SequenceAnimation& names, float sitStage) {
+  drive = false;
+  transform().SetParent(sitPoint.get(), false);
+  transform().SetLocalPosition(Vector3::zero);
+  transform().SetLocalRotation(Quaternion::identity);
+  ComponentsStatus(false);
+  m_Animator->SetFloat(names.status, sitStage);
+  m_Animator->SetBool(names.drive, true);
+  m_Animator->Play(names.state, 0, 0);
 }
 
 void DriveVehicle::GetinCar() {
@@ -345,54 +411,33 @@ void DriveVehicle::GetinCar() {
   const float dt = Time::deltaTime();
   switch (playerCarStatus) {
     case PlayerCarStatus::Idle:
-      transform().SetParent(sitPoint.get(), true);
-      ComponentsStatus(false);
-      if (Approach(*handleTrigger)) {
-        anim.ForceStateNormalizedTime(0, 0);
-        anim.SetFloat("CarStatus", 1);
-        anim.SetBool("DriveCar", true);
-        anim.Play("Drive Car", 0, 0);
+      if (WalkToVehicle(kCarAnimation)) {
         PlayDoor(true);
         playerCarStatus = PlayerCarStatus::OpenDoor;
       }
       break;
     case PlayerCarStatus::OpenDoor:
       if (t > 0.6f) DoorTo(door.get(), 45, 300);
-      if (t >= 1) NextCarStage();
+      if (t >= 1) NextStage(playerCarStatus, kCarAnimation);
       break;
     case PlayerCarStatus::inCar:
-      if (agentType == AgentType::Player) {
-        car.driving = false;
-      } else {
-        car.driving = true;
-        car.driver = &transform();
-      }
+      ClaimSeat(car, agentType, transform());
       if (t > 0.3f) Approach(*sitPoint);
       else
         transform().SetLocalRotation(Quaternion::RotateTowards(transform().localRotation(), Quaternion::identity, 500 * dt));
-      if (t >= 1) NextCarStage();
+      if (t >= 1) NextStage(playerCarStatus, kCarAnimation);
       break;
     case PlayerCarStatus::RollDoor:
       if (t > 0.5f) DoorTo(door.get(), 0, 250);
       if (t >= 1) {
-        anim.SetFloat("CarStatus", 4);
+        anim.SetFloat(kCarAnimation.status, 4);
         anim.ForceStateNormalizedTime(0, 0);
         PlayDoor(false);
         playerCarStatus = PlayerCarStatus::Sit;
       }
       break;
     case PlayerCarStatus::Sit:
-      CameraToVehicle(car.cameraViewSetting);
-      if (AIVehicle* ai = m_AIVehicle.get())
-        ai->vehicleStatus = agentType == AgentType::Player ? VehicleStatus::Player : VehicleStatus::AI;
-      if (t >= 1 && TakeRequest()) {
-        TriggerExitUI(false);
-        TriggerControls(-1);
-        TriggerControls(0);
-        drive = false;
-        anim.SetFloat("CarStatus", 5);
-        anim.ForceStateNormalizedTime(0, 0);
-        if (AIVehicle* ai = m_AIVehicle.get()) ai->vehicleStatus = VehicleStatus::EmptyOn;
+      if (SitUntilAsked(t, car.cameraViewSetting, kCarAnimation, 5)) {
         PlayDoor(true);
         playerCarStatus = PlayerCarStatus::OutCar;
       }
@@ -401,7 +446,7 @@ void DriveVehicle::GetinCar() {
       if (t > 0.3f) Approach(*handleTrigger);
       else if (t > 0.1f) DoorTo(door.get(), 45, 250);
       if (t >= 1) {
-        NextCarStage();
+        NextStage(playerCarStatus, kCarAnimation);
         if (Component* h = heliControls.get()) SetBoolField(*h, "engineEnabled", false);
         heliControls.Reset();
       }
@@ -410,17 +455,12 @@ void DriveVehicle::GetinCar() {
       CameraToFoot();
       if (t > 0.2f && t <= 0.5f) {
         if (auto* c = handleTrigger->root()->entity().GetComponent<CarComponents>()) DoorTo(c->door.get(), 0, 250);
-        anim.SetBool("DriveCar", false);
+        anim.SetBool(kCarAnimation.drive, false);
       }
       if (t > 0.5f) {
-        gettingOnCar = false;
-        transform().SetParent(nullptr, true);
-        ComponentsStatus(true);
         PlayDoor(false);
-        const Vector3 e = transform().eulerAngles();
-        transform().SetEulerAngles({0, e.y, 0});
+        StepOff();
         playerCarStatus = PlayerCarStatus::Idle;
-        vehicleRoot_.Reset();
       }
       break;
   }
@@ -431,59 +471,29 @@ void DriveVehicle::GetinBike() {
     EndOnFoot();
     return;
   }
-  Animator& anim = *m_Animator;
   BikeComponents& bike = *bikeComponents;
   const float t = StateTime();
   switch (playerBikeStatus) {
     case PlayerBikeStatus::Idle:
-      transform().SetParent(sitPoint.get(), true);
-      ComponentsStatus(false);
-      if (Approach(*handleTrigger)) {
-        anim.ForceStateNormalizedTime(0, 0);
-        anim.SetFloat("BikeStatus", 1);
-        anim.SetBool("DriveBike", true);
-        anim.Play("Drive Bike", 0, 0);
-        playerBikeStatus = PlayerBikeStatus::GettingOn;
-      }
+      if (WalkToVehicle(kBikeAnimation)) playerBikeStatus = PlayerBikeStatus::GettingOn;
       break;
     case PlayerBikeStatus::GettingOn:
-      if (agentType == AgentType::Player) {
-        bike.driving = false;
-      } else {
-        bike.driving = true;
-        bike.driver = &transform();
-      }
+      ClaimSeat(bike, agentType, transform());
       if (t > 0.4f) Approach(*sitPoint);
-      if (t >= 1) NextBikeStage();
+      if (t >= 1) NextStage(playerBikeStatus, kBikeAnimation);
       break;
     case PlayerBikeStatus::Sit:
-      CameraToVehicle(bike.cameraViewSetting);
-      m_AIVehicle->vehicleStatus = agentType == AgentType::Player ? VehicleStatus::Player : VehicleStatus::AI;
-      if (t >= 1 && TakeRequest()) {
-        TriggerExitUI(false);
-        TriggerControls(-1);
-        TriggerControls(0);
-        drive = false;
-        anim.SetFloat("BikeStatus", 3);
-        anim.ForceStateNormalizedTime(0, 0);
-        m_AIVehicle->vehicleStatus = VehicleStatus::EmptyOn;
-        playerBikeStatus = PlayerBikeStatus::GettingOff;
-      }
+      if (SitUntilAsked(t, bike.cameraViewSetting, kBikeAnimation, 3)) playerBikeStatus = PlayerBikeStatus::GettingOff;
       break;
     case PlayerBikeStatus::GettingOff:
       CameraToFoot();
       if (t > 0.4f && t <= 0.8f) {
         Approach(*handleTrigger);
-        anim.SetBool("DriveBike", false);
+        m_Animator->SetBool(kBikeAnimation.drive, false);
       }
       if (t > 0.8f) {
-        gettingOnBike = false;
-        transform().SetParent(nullptr, true);
-        ComponentsStatus(true);
-        const Vector3 e = transform().eulerAngles();
-        transform().SetEulerAngles({0, e.y, 0});
+        StepOff();
         playerBikeStatus = PlayerBikeStatus::Idle;
-        vehicleRoot_.Reset();
       }
       break;
   }
@@ -506,8 +516,8 @@ void DriveVehicle::EndOnFoot() {
   transform().SetEulerAngles({0, e.y, 0});
   ComponentsStatus(true);
   if (Animator* a = m_Animator.get()) {
-    a->SetBool("DriveCar", false);
-    a->SetBool("DriveBike", false);
+    a->SetBool(kCarAnimation.drive, false);
+    a->SetBool(kBikeAnimation.drive, false);
   }
   if (wasInVehicle) {
     TriggerExitUI(false);
@@ -527,56 +537,21 @@ void DriveVehicle::OnDestroy() {
 
 void DriveVehicle::SeatInCar(CarComponents& car) {
   if (!car.sitPoint || !car.handleTrigger || !m_Animator) return;
-  Entity& root = car.entity();
-  vehicleRoot_ = &root;
-  carComponents = &car;
-  m_AIVehicle = root.GetComponent<AIVehicle>();
-  m_VehicleControl = root.GetComponent<VehicleControl>();
-  door = car.door;
-  handleTrigger = car.handleTrigger;
-  sitPoint = car.sitPoint;
-  gettingOnCar = true;
-  gettingOnBike = false;
-  drive = false;
-  transform().SetParent(sitPoint.get(), false);
-  transform().SetLocalPosition(Vector3::zero);
-  transform().SetLocalRotation(Quaternion::identity);
-  ComponentsStatus(false);
-  m_Animator->SetFloat("CarStatus", 4);
-  m_Animator->SetBool("DriveCar", true);
-  m_Animator->Play("Drive Car", 0, 0);
+  vehicleRoot_ = &car.entity();
+  UseCar(car);
+  SeatNow(kCarAnimation, static_cast<float>(PlayerCarStatus::Sit));
   playerCarStatus = PlayerCarStatus::Sit;
-  if (agentType == AgentType::NPC) {
-    car.driving = true;
-    car.driver = &transform();
-  }
+  if (agentType == AgentType::NPC) ClaimSeat(car, agentType, transform());
 }
 
 void DriveVehicle::SeatOnBike(BikeComponents& bike) {
   if (!bike.sitPoint || !bike.handleTrigger || !m_Animator) return;
-  Entity& root = bike.entity();
-  m_AIVehicle = root.GetComponent<AIVehicle>();
-  if (!m_AIVehicle) return;
-  vehicleRoot_ = &root;
-  bikeComponents = &bike;
-  m_BikeControl = FindByTypeName(root, "BikeControl");
-  handleTrigger = bike.handleTrigger;
-  sitPoint = bike.sitPoint;
-  gettingOnBike = true;
-  gettingOnCar = false;
-  drive = false;
-  transform().SetParent(sitPoint.get(), false);
-  transform().SetLocalPosition(Vector3::zero);
-  transform().SetLocalRotation(Quaternion::identity);
-  ComponentsStatus(false);
-  m_Animator->SetFloat("BikeStatus", 2);
-  m_Animator->SetBool("DriveBike", true);
-  m_Animator->Play("Drive Bike", 0, 0);
+  if (!bike.GetComponent<AIVehicle>()) return;  // the bike's status could not say who rides it
+  vehicleRoot_ = &bike.entity();
+  UseBike(bike);
+  SeatNow(kBikeAnimation, static_cast<float>(PlayerBikeStatus::Sit));
   playerBikeStatus = PlayerBikeStatus::Sit;
-  if (agentType == AgentType::NPC) {
-    bike.driving = true;
-    bike.driver = &transform();
-  }
+  if (agentType == AgentType::NPC) ClaimSeat(bike, agentType, transform());
 }
 
 // Used by the vehicle companions: an NPC driver who lost the vehicle gets out and turns on the

@@ -95,8 +95,30 @@ class DriveVehicle : public engine::Component {
   bool PlayerRequest() const;
   bool TakeRequest();
   void EnterCheck(engine::Collider& other);
-  void NextCarStage();
-  void NextBikeStage();
+
+  // The stages the car and the bike sequence share, told apart by the animator names they use.
+  struct SequenceAnimation {
+    const char* status;  // the float parameter holding the stage
+    const char* drive;   // the bool parameter held while in the vehicle
+    const char* state;   // the state the sequence plays in
+  };
+  static const SequenceAnimation kCarAnimation;
+  static const SequenceAnimation kBikeAnimation;
+  void UseCar(CarComponents& car);
+  void UseBike(BikeComponents& bike);
+  void UseSeat(const engine::Ref<engine::Transform>& handle, const engine::Ref<engine::Transform>& seat, bool car);
+  template <class Status>
+  void NextStage(Status& stage, const SequenceAnimation& names);
+  /// Idle stage: parented to the seat and still, the character walks to the handle; once there
+  /// the sequence's clip starts. True when it did.
+  bool WalkToVehicle(const SequenceAnimation& names);
+  /// Sit stage: the vehicle camera and the vehicle's status; after the clip has played once (`t`),
+  /// a leave request starts the leaving clip (`leaveStage`). True when it did.
+  bool SitUntilAsked(float t, const CameraViewSetting& view, const SequenceAnimation& names, float leaveStage);
+  /// The last stage: back on foot where the character stands, upright.
+  void StepOff();
+  /// Straight into the seat with the sitting clip (`sitStage`).
+  void SeatNow(const SequenceAnimation& names, float sitStage);
   float StateTime() const;
   bool Approach(const engine::Transform& target);
   void DoorTo(engine::Transform* d, float angle, float speed);
