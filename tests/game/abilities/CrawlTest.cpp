@@ -37,21 +37,7 @@ class CrawlScene : public PlayerTestScene {
     cam = camera->AddComponent<PlayerCamera>();  // no target: it stays put, only its offset is read
     cam->targetOffset = kCamOffset;
 
-    hero = f.Create("Hero");
-    hero->tag = "Player";
-    hero->transform().SetPosition(heroStart);
-    body = hero->AddComponent<Rigidbody>();
-    body->mass = 70;
-    capsule = hero->AddComponent<CapsuleCollider>();
-    capsule->height = 1.8f;
-    capsule->radius = 0.3f;
-    capsule->center = {0, 0.9f, 0};
-    animator = hero->AddComponent<Animator>();
-    animator->controller = AssetRef<AnimatorController>("Humanoid");
-    motor = hero->AddComponent<ThirdPersonCharacter>();
-    motor->m_GroundCheckDistance = 0.3f;
-    input = hero->AddComponent<ThirdPersonUserControl>();
-    others = hero->AddComponent<OtherInputs>();
+    AddHero(heroStart, false);
     crawl = hero->AddComponent<WallCrawlingSystem>();
     crawl->crawlSpeed = 3;
     crawl->wallDetectionRange = 1;
@@ -81,8 +67,6 @@ class CrawlScene : public PlayerTestScene {
 
   Entity* wall = nullptr;
   PlayerCamera* cam = nullptr;
-  Rigidbody* body = nullptr;
-  CapsuleCollider* capsule = nullptr;
   WallCrawlingSystem* crawl = nullptr;
 };
 

@@ -37,23 +37,7 @@ class GrappleHeroScene : public PlayerTestScene {
     cam = camera->AddComponent<PlayerCamera>();
     cam->targetOffset = kCamOffset;
 
-    hero = f.Create("Hero");
-    hero->tag = "Player";
-    hero->SetLayer(kPlayerLayer);
-    hero->transform().SetPosition(heroStart);
-    body = hero->AddComponent<Rigidbody>();
-    body->mass = 70;
-    capsule = hero->AddComponent<CapsuleCollider>();
-    capsule->height = 1.8f;
-    capsule->radius = 0.3f;
-    capsule->center = {0, 0.9f, 0};
-    animator = hero->AddComponent<Animator>();
-    animator->controller = AssetRef<AnimatorController>("Humanoid");
-    motor = hero->AddComponent<ThirdPersonCharacter>();
-    motor->m_GroundCheckDistance = 0.3f;
-    input = hero->AddComponent<ThirdPersonUserControl>();
-    others = hero->AddComponent<OtherInputs>();
-    health = hero->AddComponent<PlayerHealthManager>();
+    AddHero(heroStart, true, kPlayerLayer);
     health->maxEnergy = 10;
     health->regainAfterSeconds = 2;
     crawl = hero->AddComponent<WallCrawlingSystem>();
@@ -116,8 +100,6 @@ class GrappleHeroScene : public PlayerTestScene {
   static bool NoHookErrors() { return !engine::Log::Contains("error in "); }
 
   PlayerCamera* cam = nullptr;
-  engine::Rigidbody* body = nullptr;
-  engine::CapsuleCollider* capsule = nullptr;
   WallCrawlingSystem* crawl = nullptr;
   GlidingSystem* gliding = nullptr;
   GrappleSystem* grapple = nullptr;

@@ -89,23 +89,32 @@ class PlayerTestScene {
     ui->playerEnergyBar = energyBar;
     ui->playerEnergyBarImg = energyFill;
 
-    if (withHero) {
-      hero = f.Create("Hero");
-      hero->tag = "Player";
-      hero->AddComponent<Rigidbody>()->mass = 70;
-      auto* cap = hero->AddComponent<CapsuleCollider>();
-      cap->height = 1.8f;
-      cap->radius = 0.3f;
-      cap->center = {0, 0.9f, 0};
-      animator = hero->AddComponent<Animator>();
-      animator->controller = AssetRef<AnimatorController>("Humanoid");
-      motor = hero->AddComponent<ThirdPersonCharacter>();
-      motor->m_GroundCheckDistance = 0.3f;
-      input = hero->AddComponent<ThirdPersonUserControl>();
-      others = hero->AddComponent<OtherInputs>();
-      health = hero->AddComponent<PlayerHealthManager>();
-    }
+    if (withHero) AddHero();
     engine::UISystem::Get().Layout();
+  }
+
+  /// The hero ("Player" tag, on `layer`, at `position`): a 70 kg capsule body, the humanoid
+  /// animator, the motor, the input and action inputs, and the health with `withHealth`.
+  engine::Entity* AddHero(engine::Vector3 position = {0, 0, 0}, bool withHealth = true, int layer = 0) {
+    using namespace engine;
+    hero = f.Create("Hero");
+    hero->tag = "Player";
+    if (layer != 0) hero->SetLayer(layer);
+    hero->transform().SetPosition(position);
+    body = hero->AddComponent<Rigidbody>();
+    body->mass = 70;
+    capsule = hero->AddComponent<CapsuleCollider>();
+    capsule->height = 1.8f;
+    capsule->radius = 0.3f;
+    capsule->center = {0, 0.9f, 0};
+    animator = hero->AddComponent<Animator>();
+    animator->controller = AssetRef<AnimatorController>("Humanoid");
+    motor = hero->AddComponent<ThirdPersonCharacter>();
+    motor->m_GroundCheckDistance = 0.3f;
+    input = hero->AddComponent<ThirdPersonUserControl>();
+    others = hero->AddComponent<OtherInputs>();
+    if (withHealth) health = hero->AddComponent<PlayerHealthManager>();
+    return hero;
   }
   ~PlayerTestScene() {
     engine::Input::Reset();
@@ -141,6 +150,8 @@ class PlayerTestScene {
   engine::Image* healthFill = nullptr;
   engine::Image* energyFill = nullptr;
   engine::Entity* hero = nullptr;
+  engine::Rigidbody* body = nullptr;
+  engine::CapsuleCollider* capsule = nullptr;
   engine::Animator* animator = nullptr;
   ThirdPersonCharacter* motor = nullptr;
   ThirdPersonUserControl* input = nullptr;
