@@ -32,18 +32,12 @@ struct Bike {
 /// The sport bike at `position` facing +Z, ridden by the player's test controls.
 Bike SpawnBike(Vector3 position, VehicleStatus status = VehicleStatus::Player, const Json& setting = Json::object()) {
   Bike b;
-  auto tmpl = TemplateLibrary::Get().Find("Bike_Sport");
-  EXPECT_TRUE(tmpl);
-  if (!tmpl) return b;
-  Json root = tmpl->root();
-  for (Json& comp : root["components"])
-    if (comp["type"] == "AIVehicle") comp["fields"]["vehicleStatus"] = static_cast<int>(status);
-    else if (comp["type"] == "BikeControl") {
-      comp["fields"]["testInput"] = status == VehicleStatus::Player;
+  b.root = SpawnEditedTemplate("Bike_Sport", position, Quaternion::identity, [&](Json& comp) {
+    SetVehicleStatus(comp, status, "BikeControl");
+    if (comp["type"] == "BikeControl")
       for (auto it = setting.begin(); it != setting.end(); ++it) comp["fields"]["bikeSetting"][it.key()] = it.value();
-    }
-  TemplateLibrary::Get().Add("Bike_Sport_Test", root);
-  b.root = World::Current().Instantiate(*TemplateLibrary::Get().Find("Bike_Sport_Test"), position, Quaternion::identity);
+  });
+  if (!b.root) return b;
   b.control = b.root->GetComponent<BikeControl>();
   b.ai = b.root->GetComponent<AIVehicle>();
   b.body = b.root->GetComponent<Rigidbody>();
@@ -73,14 +67,8 @@ class BikeProbe : public Component {
   }
 };
 
-class BikeControlTest : public ::testing::Test {
+class BikeControlTest : public RoadTest {
  protected:
-  void SetUp() override {
-    RegisterEverything();
-    Input::Reset();
-    MakeRoad(f, {0, 0, 0}, {400, 1, 2000});
-  }
-  void TearDown() override { Input::Reset(); }
   Bike Spawn(float z = -900) {
     Bike b = SpawnBike({0, 0.05f, z});
     f.StepSeconds(1);  // settle on the springs
@@ -91,7 +79,6 @@ class BikeControlTest : public ::testing::Test {
     p->bike = b.control;
     return p;
   }
-  engine::test::SceneFixture f;
 };
 
 TEST_F(BikeControlTest, StaysUprightAtSpeedAndLeansIntoTurnsAgainstTheSteerWithinTheLimit) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/animation/AnimationTypes.h"
@@ -47,6 +48,49 @@ inline engine::Entity* MakeRoad(engine::test::SceneFixture& f, engine::Vector3 c
   return e;
 }
 
+/// A test on a flat road at the origin (`roadSize`, tagged `roadTag`), with every type
+/// registered and the input cleared before and after.
+class RoadTest : public ::testing::Test {
+ protected:
+  explicit RoadTest(engine::Vector3 roadSize = {400, 1, 2000}, std::string roadTag = "street")
+      : roadSize_(roadSize), roadTag_(std::move(roadTag)) {}
+  void SetUp() override {
+    RegisterEverything();
+    engine::Input::Reset();
+    MakeRoad(f, {0, 0, 0}, roadSize_, roadTag_);
+  }
+  void TearDown() override { engine::Input::Reset(); }
+
+  engine::test::SceneFixture f;
+
+ private:
+  engine::Vector3 roadSize_;
+  std::string roadTag_;
+};
+
+/// A copy of template `templateName` with `edit` applied to each of its root's components (the
+/// fields a component reads when it is created go into the copy, saved as `templateName` +
+/// "_Test"), created at `position` with `rotation`. Null when there is no such template.
+inline engine::Entity* SpawnEditedTemplate(const std::string& templateName, engine::Vector3 position,
+                                           engine::Quaternion rotation,
+                                           const std::function<void(engine::Json& component)>& edit) {
+  auto tmpl = engine::TemplateLibrary::Get().Find(templateName);
+  EXPECT_TRUE(tmpl) << templateName;
+  if (!tmpl) return nullptr;
+  engine::Json root = tmpl->root();
+  for (engine::Json& comp : root["components"]) edit(comp);
+  engine::TemplateLibrary::Get().Add(templateName + "_Test", root);
+  auto copy = engine::TemplateLibrary::Get().Find(templateName + "_Test");
+  return engine::World::Current().Instantiate(*copy, position, rotation);
+}
+
+/// The template edit of a vehicle created with `status`: the AIVehicle's status, and the
+/// player's test input on its dynamics component `controlType` for Player.
+inline void SetVehicleStatus(engine::Json& comp, VehicleStatus status, const std::string& controlType) {
+  if (comp["type"] == "AIVehicle") comp["fields"]["vehicleStatus"] = static_cast<int>(status);
+  else if (comp["type"] == controlType) comp["fields"]["testInput"] = status == VehicleStatus::Player;
+}
+
 struct Car {
   engine::Entity* root = nullptr;
   VehicleControl* control = nullptr;
@@ -62,17 +106,9 @@ struct Car {
 inline Car SpawnCar(const std::string& templateName, engine::Vector3 position, float yaw = 0,
                     VehicleStatus status = VehicleStatus::Player) {
   Car c;
-  auto tmpl = engine::TemplateLibrary::Get().Find(templateName);
-  EXPECT_TRUE(tmpl) << templateName;
-  if (!tmpl) return c;
-  // The status is read when the car is created, so it goes into the template copy.
-  engine::Json root = tmpl->root();
-  for (engine::Json& comp : root["components"])
-    if (comp["type"] == "AIVehicle") comp["fields"]["vehicleStatus"] = static_cast<int>(status);
-    else if (comp["type"] == "VehicleControl") comp["fields"]["testInput"] = status == VehicleStatus::Player;
-  engine::TemplateLibrary::Get().Add(templateName + "_Test", root);
-  auto copy = engine::TemplateLibrary::Get().Find(templateName + "_Test");
-  c.root = engine::World::Current().Instantiate(*copy, position, engine::Quaternion::Euler(0, yaw, 0));
+  c.root = SpawnEditedTemplate(templateName, position, engine::Quaternion::Euler(0, yaw, 0),
+                               [&](engine::Json& comp) { SetVehicleStatus(comp, status, "VehicleControl"); });
+  if (!c.root) return c;
   c.control = c.root->GetComponent<VehicleControl>();
   c.ai = c.root->GetComponent<AIVehicle>();
   c.body = c.root->GetComponent<engine::Rigidbody>();

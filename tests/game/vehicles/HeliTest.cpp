@@ -31,27 +31,17 @@ struct Heli {
   float rotorSpeed() const { return rotator->GetCurrentRotationSpeed(); }
 };
 
-class HeliTest : public ::testing::Test {
+class HeliTest : public RoadTest {
  protected:
-  void SetUp() override {
-    RegisterEverything();
-    Input::Reset();
-    MakeRoad(f, {0, 0, 0}, {400, 1, 400}, "pavement");
-  }
-  void TearDown() override { Input::Reset(); }
+  HeliTest() : RoadTest({400, 1, 400}, "pavement") {}
 
   /// The template with `movementFields` merged into its Movement settings.
   Heli Spawn(const Json& movementFields = Json::object()) {
     Heli h;
-    auto tmpl = TemplateLibrary::Get().Find("Helicopter");
-    EXPECT_TRUE(tmpl);
-    if (!tmpl) return h;
-    Json root = tmpl->root();
-    for (Json& comp : root["components"])
+    h.root = SpawnEditedTemplate("Helicopter", {0, 0.02f, 0}, Quaternion::identity, [&](Json& comp) {
       if (comp["type"] == "Movement") comp["fields"].update(movementFields);
-    TemplateLibrary::Get().Add("Helicopter_Test", root);
-    h.root = World::Current().Instantiate(*TemplateLibrary::Get().Find("Helicopter_Test"), {0, 0.02f, 0},
-                                          Quaternion::identity);
+    });
+    if (!h.root) return h;
     h.controls = h.root->GetComponent<HeliControls>();
     h.move = h.root->GetComponent<Movement>();
     h.rotator = h.root->GetComponent<Rotator>();
@@ -70,7 +60,6 @@ class HeliTest : public ::testing::Test {
     Input::SetDeviceAxis("UpDown", 0);
     f.StepSeconds(6);  // the climb speed dies away (smoothed), then it stands
   }
-  engine::test::SceneFixture f;
 };
 
 TEST_F(HeliTest, RotorsSpinUpByAFixedStepAndItLiftsOffOnlyOnceTheyPassTheThreshold) {

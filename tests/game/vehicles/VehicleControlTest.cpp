@@ -34,14 +34,8 @@ class GearProbe : public Component {
   void FixedUpdate() override { samples.push_back({car->currentGear, car->motorRPM, car->speed, car->accelInput()}); }
 };
 
-class VehicleControlTest : public ::testing::Test {
+class VehicleControlTest : public RoadTest {
  protected:
-  void SetUp() override {
-    RegisterEverything();
-    Input::Reset();
-    MakeRoad(f, {0, 0, 0}, {400, 1, 2000});
-  }
-  void TearDown() override { Input::Reset(); }
   Car Spawn(float z = -900, VehicleStatus status = VehicleStatus::Player) {
     Car c = SpawnCar("Car_Sedan", {0, 0.6f, z}, 0, status);
     f.StepSeconds(1);  // settle on the springs
@@ -52,7 +46,6 @@ class VehicleControlTest : public ::testing::Test {
     p->car = c.control;
     return p;
   }
-  engine::test::SceneFixture f;
 };
 
 TEST_F(VehicleControlTest, AutomaticBoxLeavesReverseOnThrottleAndShiftsUpAndDownAtItsThresholds) {

@@ -21,12 +21,11 @@ using namespace game::test;
 
 namespace {
 
-class VehicleHealthTest : public ::testing::Test {
+class VehicleHealthTest : public RoadTest {
  protected:
+  VehicleHealthTest() : RoadTest({400, 1, 400}) {}
   void SetUp() override {
-    RegisterEverything();
-    Input::Reset();
-    MakeRoad(f, {0, 0, 0}, {400, 1, 400});
+    RoadTest::SetUp();
     Entity* police = f.Create("Police");
     wanted = police->AddComponent<WantedLevelManager>();
     wanted->maxWantedLevel = 1;
@@ -34,7 +33,6 @@ class VehicleHealthTest : public ::testing::Test {
     wanted->wantedLevelData[0].killsRequiredToGainThisLevel = 10;
     population = police->AddComponent<AIContoller>();
   }
-  void TearDown() override { Input::Reset(); }
 
   struct Target {
     Car car;
@@ -52,7 +50,6 @@ class VehicleHealthTest : public ::testing::Test {
     targets.push_back(std::move(t));
     return *raw;
   }
-  engine::test::SceneFixture f;
   WantedLevelManager* wanted = nullptr;
   AIContoller* population = nullptr;
   std::vector<std::unique_ptr<Target>> targets;
