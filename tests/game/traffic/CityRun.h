@@ -54,9 +54,13 @@ class CityRun {
 
   /// Runs `seconds` of game time; false (with the reason in `error`) when the program failed.
   bool Run(double seconds, bool withScript = false) {
-    std::vector<std::string> args = {"--headless", "--content", (dir_ / "content").string(), "--seconds",
+    // Windowed runs draw in an offscreen window (SDL_VIDEODRIVER=offscreen) at the headless
+    // frame time, so that the script's screenshots are taken.
+    const std::string mode = windowed ? "--frame-time" : "--headless";
+    std::vector<std::string> args = {mode, "--content", (dir_ / "content").string(), "--seconds",
                                      std::to_string(seconds), "--seed", "1", "--prefs", (dir_ / "p.db").string(),
                                      "--dump", (dir_ / "dump.json").string()};
+    if (windowed) args.insert(args.begin() + 1, "0.0333333");
     if (withScript) {
       args.push_back("--script");
       args.push_back((dir_ / "script.json").string());
@@ -83,6 +87,7 @@ class CityRun {
 
   Json dump;
   std::string error;
+  bool windowed = false;  // draw in an offscreen window (for screenshots) instead of headless
 
  private:
   std::filesystem::path dir_;
