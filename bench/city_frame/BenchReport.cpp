@@ -54,12 +54,15 @@ std::string CategoryOf(const std::string& section) {
   const std::string type = HookType(section);
   if (!type.empty()) {
     // Component hooks, by the gameplay's type names.
-    if (Has(type, "Population") || Has(type, "Spawner") || Has(type, "Spawn")) return "population";
+    if (Has(type, "Population") || Has(type, "Spawner") || Has(type, "Spawn") || type == "AIContoller" ||
+        type == "CreateAI" || type == "DestroyGameObject")
+      return "population";
     if (Has(type, "AIVehicle") || Has(type, "Traffic") || Has(type, "WaysControl") || Has(type, "VehiclePath") ||
-        type == "StandInDriver" || type == "Node")
+        type == "StandInDriver" || type == "Node" || type == "CopVehicleAI" || type == "PathFinding")
       return "traffic AI";
     if (Has(type, "Pedestrian") || Has(type, "NPC") || Has(type, "Cop") || Has(type, "Police") ||
-        type == "StandInWalker")
+        Has(type, "Wanted") || type == "StandInWalker" || type == "AICharacterControl" || type == "AIBehaviour" ||
+        type == "AIAgent" || type == "Ragdoll")
       return "pedestrian AI";
     if (Has(type, "VehicleControl") || Has(type, "Wheel")) return "wheels";
     if (Has(type, "Character") || Has(type, "ThirdPerson") || Has(type, "Motor") || Has(type, "Crawl")) return "character motors";

@@ -1,5 +1,6 @@
 #include "CarPilot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Entity.h"
@@ -13,7 +14,13 @@ using namespace engine;
 void CarPilot::Attach(Rigidbody& body, const StreetNetwork& network, const StreetSpot& start) {
   body_ = &body;
   wheels_.clear();
-  for (WheelCollider* w : body.GetComponentsInChildren<WheelCollider>()) wheels_.emplace_back(w);
+  // Front wheels first (they steer), whatever the order of the car's children.
+  std::vector<WheelCollider*> wheels = body.GetComponentsInChildren<WheelCollider>();
+  std::stable_sort(wheels.begin(), wheels.end(), [&](WheelCollider* a, WheelCollider* b) {
+    return body.transform().InverseTransformPoint(a->transform().position()).z >
+           body.transform().InverseTransformPoint(b->transform().position()).z;
+  });
+  for (WheelCollider* w : wheels) wheels_.emplace_back(w);
   network_ = &network;
   route_ = start;
   target_ = start.segment + 1;

@@ -20,7 +20,7 @@ class CarPilot {
  public:
   float cruiseSpeed = 9.0f;  // m/s
 
-  /// Takes the car's body and wheels (front left, front right, rear left, rear right) and where
+  /// Takes the car's body and its wheels (the two frontmost steer) and where
   /// it starts on the network.
   void Attach(engine::Rigidbody& body, const StreetNetwork& network, const StreetSpot& start);
   /// Sets the wheels' torques and steering for the coming physics step.

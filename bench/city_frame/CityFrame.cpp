@@ -24,6 +24,10 @@
 #include "engine/core/World.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/npc/AICharacterControl.h"
+#include "game/player/PlayerHealthManager.h"
+#include "game/traffic/AIContoller.h"
+#include "game/traffic/AIVehicle.h"
 
 using namespace engine;
 
@@ -43,11 +47,13 @@ int main(int argc, char** argv) {
       .Value("seed", "1", "random seed (placement and gameplay)")
       .Value("seconds", "60", "measured game time, seconds")
       .Value("warmup", "5", "game time run before measuring, seconds")
-      .Value("radius", "0", "place the population within this many metres of the hero (0: the whole city)")
+      .Value("radius", "140", "place the population within this many metres of the hero (0: the whole city; the "
+                              "population manager removes what is beyond 150 m)")
       .Value("scene", "City", "scene of the build list to load")
       .Value("json", "city_frame.json", "machine-readable results ('' for none)")
       .Switch("stand-ins", "spawn the bench's own bodies for kinds without a template")
-      .Switch("wander", "template walkers get the bench's wandering driver (until they have AI of their own)")
+      .Switch("wander", "template walkers get the bench's wandering driver besides their own AI (the old runs)")
+      .Switch("calm-cops", "cops wander like pedestrians instead of attacking the hero")
       .Switch("no-profile", "leave the frame profiler off (pure frame times, no subsystem shares)")
       .Switch("quiet", "print only the summary line");
   std::string error;
@@ -73,6 +79,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const double loaded = Seconds();
+  // Cops shoot at the hero: the run must not end in a death and a restart of the scene.
+  Entity* hero = world.FindWithTag("Player");
+  if (hero)
+    if (auto* health = hero->GetComponent<game::PlayerHealthManager>()) health->maxHealth = 1e9f;
+  // The population manager spawns nothing until the bench has counted its own population in.
+  game::AIContoller* manager = game::AIContoller::Manager();
+  if (manager) manager->maxCars = manager->maxPeople = 0;
   world.Frame(frameTime);
   const double firstFrame = Seconds();
   bool navFromCache = false;
@@ -84,16 +97,25 @@ int main(int argc, char** argv) {
   const size_t sceneEntities = world.AllEntities().size();
 
   // Population.
-  Entity* hero = world.FindWithTag("Player");
   const Vector3 heroStart = hero ? hero->transform().position() : Vector3::zero;
   bench::StreetNetwork streets;
   if (!streets.Load(ContentPath("generated/city-graph.json"), error)) std::fprintf(stderr, "city_frame: %s\n", error.c_str());
   bench::Population population(streets, heroStart, static_cast<float>(flags.Number("radius")));
   std::vector<bench::SpawnReport> spawned;
   const double spawnStart = Seconds();
+  bench::SpawnOptions options;
+  options.standIns = flags.On("stand-ins");
+  options.wander = flags.On("wander");
+  options.calmCops = flags.On("calm-cops");
   for (const bench::PopulationKind& kind : bench::PopulationKinds())
-    spawned.push_back(population.Spawn(kind, flags.Int(kind.name), flags.On("stand-ins"), flags.On("wander")));
+    spawned.push_back(population.Spawn(kind, flags.Int(kind.name), options));
   const double spawnSeconds = Seconds() - spawnStart;
+  // The manager keeps the civilians at the size spawned (the scene's own walkers included):
+  // what dies or is despawned is replaced by its spawner, as in play.
+  if (manager) {
+    manager->maxPeople = manager->currentHumans;
+    manager->maxCars = manager->currentVehicles;
+  }
 
   // Warm-up, then the measured run.
   bench::HeroLoop loop;
@@ -106,6 +128,7 @@ int main(int argc, char** argv) {
   }
   FrameProfiler::Reset();
   FrameProfiler::SetEnabled(profile);
+  for (auto& s : spawned) bench::Population::ResetPaths(s);
   std::vector<double> frameMs;
   frameMs.reserve(static_cast<size_t>(frames));
   double totalMs = 0;
@@ -126,6 +149,8 @@ int main(int argc, char** argv) {
       heroLast = p;
       if (i % 30 == 0) heroTrack.push_back({p.x, p.y, p.z});
     }
+    if (i % 30 == 29)
+      for (auto& s : spawned) bench::Population::Sample(s);
   }
   FrameProfiler::SetEnabled(false);
   loop.Stop();
@@ -134,11 +159,30 @@ int main(int argc, char** argv) {
   std::vector<bench::Share> categories, sections;
   if (profile) bench::ProfilerShares(frames, totalMs, categories, sections);
   const size_t entities = world.AllEntities().size();
-  int bodies = 0;
-  for (Rigidbody* rb : world.FindObjectsOfType<Rigidbody>()) bodies += rb ? 1 : 0;
+  // Bodies: every component, those in the simulation (ragdoll bones are out of it while their
+  // figure lives) and those asleep at the end.
+  int bodies = 0, simulated = 0, asleep = 0;
+  for (Rigidbody* rb : world.FindObjectsOfType<Rigidbody>()) {
+    if (!rb) continue;
+    ++bodies;
+    if (!rb->registered() || !rb->enabled()) continue;
+    ++simulated;
+    asleep += rb->IsSleeping() ? 1 : 0;
+  }
   const double peakRss = bench::PeakRssMiB();
   int agents = 0;
   for (const auto& s : spawned) agents += s.spawned;
+  // Everything alive at the end, the population manager's replacements included.
+  int walkersNow = 0, carsNow = 0;
+  for (auto* c : world.FindObjectsOfType<game::AICharacterControl>()) walkersNow += c && !c->dead() ? 1 : 0;
+  for (auto* v : world.FindObjectsOfType<game::AIVehicle>()) carsNow += v ? 1 : 0;
+  int moving = 0, alive = 0;
+  std::vector<bench::Liveness> liveness;
+  for (const auto& s : spawned) {
+    liveness.push_back(bench::Population::LivenessOf(s));
+    moving += liveness.back().moving;
+    alive += liveness.back().alive;
+  }
 
   if (!flags.On("quiet")) {
     std::printf("city_frame: scene %s, seed %d, %d warm-up + %d measured frames of %.4f s\n", flags.Get("scene").c_str(),
@@ -148,8 +192,12 @@ int main(int argc, char** argv) {
                 firstFrame - loadStart, loaded - loadStart, firstFrame - loaded, navFromCache ? "from cache" : "built",
                 navSeconds, loadStart - bootStart, spawnSeconds);
     std::printf("population:\n");
-    for (const auto& s : spawned) {
+    for (size_t k = 0; k < spawned.size(); ++k) {
+      const auto& s = spawned[k];
       std::printf("  %-12s %4d of %4d", s.kind.c_str(), s.spawned, s.requested);
+      if (s.spawned > 0)
+        std::printf("  alive at the end %4d, moving (>= %.0f m) %4d, mean path %6.1f m", liveness[k].alive,
+                    bench::Liveness::kMovingMetres, liveness[k].moving, liveness[k].meanPath);
       if (!s.templates.empty()) {
         std::printf("  templates:");
         for (const auto& t : s.templates) std::printf(" %s", t.c_str());
@@ -157,17 +205,23 @@ int main(int argc, char** argv) {
       if (!s.note.empty()) std::printf("  (%s)", s.note.c_str());
       std::printf("\n");
     }
+    if (manager)
+      std::printf("population manager at the end: humans %d/%d, vehicles %d/%d; live pedestrian AIs %d, AI drivers %d\n",
+                  manager->currentHumans, manager->maxHumans, manager->currentVehicles, manager->maxVehicles, walkersNow,
+                  carsNow);
     std::printf("hero: %s, walked %.1f m in the measured run\n", hero ? "found" : "missing (no entity tagged Player)", heroPath);
-    std::printf("entities %zu (scene %zu), rigid bodies %d, peak RSS %.1f MiB (%.1f MiB before the load)\n", entities,
-                sceneEntities, bodies, peakRss, rssBeforeLoad);
+    std::printf("entities %zu (scene %zu), rigid bodies %d (%d simulated, %d of them asleep at the end), peak RSS %.1f MiB "
+                "(%.1f MiB before the load)\n",
+                entities, sceneEntities, bodies, simulated, asleep, peakRss, rssBeforeLoad);
     bench::PrintFrameStats("frame cost", stats);
     if (profile) {
       bench::PrintShares("share by subsystem", categories);
       bench::PrintShares("top sections", sections, 20);
     }
   }
-  std::printf("SUMMARY city_frame agents=%d p50=%.3f p95=%.3f p99=%.3f max=%.3f ms entities=%zu peakRSS=%.1fMiB load=%.3fs\n",
-              agents, stats.p50, stats.p95, stats.p99, stats.max, entities, peakRss, firstFrame - loadStart);
+  std::printf("SUMMARY city_frame agents=%d alive=%d moving=%d p50=%.3f p95=%.3f p99=%.3f max=%.3f ms entities=%zu "
+              "peakRSS=%.1fMiB load=%.3fs\n",
+              agents, alive, moving, stats.p50, stats.p95, stats.p99, stats.max, entities, peakRss, firstFrame - loadStart);
 
   const std::string jsonPath = flags.Get("json");
   if (!jsonPath.empty()) {
@@ -185,14 +239,26 @@ int main(int argc, char** argv) {
       out["sections"] = bench::ToJson(sections);
     }
     Json pop = Json::array();
-    for (const auto& s : spawned)
+    for (size_t k = 0; k < spawned.size(); ++k) {
+      const auto& s = spawned[k];
       pop.push_back({{"kind", s.kind}, {"requested", s.requested}, {"spawned", s.spawned}, {"templates", s.templates},
-                     {"standIns", s.standIns}, {"note", s.note}});
+                     {"standIns", s.standIns}, {"counted", s.counted}, {"note", s.note}, {"alive", liveness[k].alive},
+                     {"moving", liveness[k].moving}, {"meanPathMetres", liveness[k].meanPath}});
+    }
     out["population"] = pop;
     out["agents"] = agents;
+    out["aliveAgents"] = alive;
+    out["movingAgents"] = moving;
+    out["livePedestrianAIs"] = walkersNow;
+    out["liveAIDrivers"] = carsNow;
+    if (manager)
+      out["manager"] = {{"currentHumans", manager->currentHumans}, {"maxHumans", manager->maxHumans},
+                        {"currentVehicles", manager->currentVehicles}, {"maxVehicles", manager->maxVehicles}};
     out["entities"] = entities;
     out["sceneEntities"] = sceneEntities;
     out["rigidbodies"] = bodies;
+    out["simulatedBodies"] = simulated;
+    out["asleepAtEnd"] = asleep;
     out["peakRssMiB"] = peakRss;
     out["loadToFirstFrameSeconds"] = firstFrame - loadStart;
     out["sceneLoadSeconds"] = loaded - loadStart;

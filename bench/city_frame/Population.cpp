@@ -9,6 +9,9 @@
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMesh.h"
+#include "game/npc/AIBehaviour.h"
+#include "game/traffic/AIContoller.h"
+#include "game/traffic/DestroyGameObject.h"
 
 namespace bench {
 
@@ -16,10 +19,10 @@ using namespace engine;
 
 const std::vector<PopulationKind>& PopulationKinds() {
   static const std::vector<PopulationKind> kinds = {
-      {"pedestrians", {"Pedestrian_"}, false},
-      {"cars", {"Car_"}, true},
-      {"cops", {"Cop_", "Police_"}, false},
-      {"copcars", {"CopCar_", "PoliceCar_"}, true},
+      {"pedestrians", {"Pedestrian_"}, {}, false},
+      {"cars", {"Car_"}, {"Car_Cop"}, true},
+      {"cops", {"Cop_", "Police_"}, {}, false},
+      {"copcars", {"Car_Cop", "CopCar_", "PoliceCar_"}, {}, true},
   };
   return kinds;
 }
@@ -33,6 +36,7 @@ std::vector<std::string> Population::TemplatesFor(const PopulationKind& kind) {
   for (const auto& entry : std::filesystem::directory_iterator(ContentPath("templates"), ec)) {
     if (entry.path().extension() != ".json") continue;
     const std::string stem = entry.path().stem().string();
+    if (std::find(kind.exclude.begin(), kind.exclude.end(), stem) != kind.exclude.end()) continue;
     // "Cop" or "Cop_Rookie" for the prefix "Cop_".
     for (const std::string& prefix : kind.prefixes)
       if (stem.rfind(prefix, 0) == 0 || stem == prefix.substr(0, prefix.size() - 1)) {
@@ -82,7 +86,23 @@ bool Population::StreetPoint(StreetSpot& out, bool atNode) {
   return false;
 }
 
-SpawnReport Population::Spawn(const PopulationKind& kind, int count, bool standIns, bool wander) {
+bool Population::CountIn(Entity& e, bool human) {
+  game::AIContoller* m = game::AIContoller::Manager();
+  if (!m) return false;
+  // As the spawner's MarkCounted: the car templates serve parked cars too and carry no despawn.
+  auto* d = e.GetComponent<game::DestroyGameObject>();
+  if (!d) {
+    d = e.AddComponent<game::DestroyGameObject>();
+    d->human = human;
+    d->vehicle = !human;
+  }
+  d->counted = true;
+  if (human) m->currentHumans += 1;
+  else m->currentVehicles += 1;
+  return true;
+}
+
+SpawnReport Population::Spawn(const PopulationKind& kind, int count, const SpawnOptions& options) {
   SpawnReport r;
   r.kind = kind.name;
   r.requested = count;
@@ -92,18 +112,26 @@ SpawnReport Population::Spawn(const PopulationKind& kind, int count, bool standI
   std::vector<std::shared_ptr<const Template>> templates;
   for (const std::string& name : r.templates)
     if (auto t = TemplateLibrary::Get().Find(name)) templates.push_back(std::move(t));
+  const bool cops = kind.name == "cops" || kind.name == "copcars";
   if (templates.empty()) {
     r.templates.clear();
-    if (!standIns) {
+    if (!options.standIns) {
       r.note = "no template (" + kind.prefixes.front() + "*) in content/templates: skipped";
       return r;
     }
     r.standIns = true;
     r.note = "no template (" + kind.prefixes.front() + "*): bench stand-ins";
-  } else if (wander && !kind.vehicle) {
+  } else if (options.wander && !kind.vehicle) {
     r.note = "driven by the bench's wandering walker";
+  } else if (kind.name == "cops") {
+    r.note = options.calmCops ? "calm: wander until provoked" : "attacking the hero (Insane), as the wanted level's cops";
+  } else if (kind.name == "copcars") {
+    r.note = "routed to the hero by their CopVehicleAI";
   }
+  // Civilians are the population manager's: counted in, so its spawner keeps their number.
+  r.counted = !r.standIns && !cops && game::AIContoller::Manager() != nullptr;
   for (int i = 0; i < count; ++i) {
+    Entity* spawned = nullptr;
     if (kind.vehicle) {
       StreetSpot spot;
       if (!StreetPoint(spot, !r.standIns)) {
@@ -116,6 +144,10 @@ SpawnReport Population::Spawn(const PopulationKind& kind, int count, bool standI
         auto* driver = car->AddComponent<StandInDriver>();
         driver->network = &streets_;
         driver->route = spot;
+        spawned = car;
+      } else if (cops) {
+        // The police car finds its own route to the hero and starts at its far end.
+        spawned = world.Instantiate(*templates[static_cast<size_t>(i) % templates.size()], at, spot.rotation);
       } else {
         // The template with a PlaceOnWay naming the spot's node: the car starts on the way
         // network with its driver's current and next node set, as the traffic spawner does it.
@@ -125,7 +157,7 @@ SpawnReport Population::Spawn(const PopulationKind& kind, int count, bool standI
                                       {"fields",
                                        {{"node", streets_.NodeEntityPath(spot.path, spot.segment, spot.forward)},
                                         {"wayMove", spot.forward ? 2 : 3}}}});
-        world.Instantiate(Template(t.name(), std::move(root), t.file()), at, spot.rotation);
+        spawned = world.Instantiate(Template(t.name(), std::move(root), t.file()), at, spot.rotation);
       }
     } else {
       Vector3 at;
@@ -138,14 +170,52 @@ SpawnReport Population::Spawn(const PopulationKind& kind, int count, bool standI
         Entity* e = MakeWalkerBody(world, at, kind.name == "cops" ? "StandInCop" : "StandInPedestrian");
         e->transform().SetRotation(yaw);
         e->AddComponent<StandInWalker>();
+        spawned = e;
       } else {
-        Entity* e = world.Instantiate(*templates[static_cast<size_t>(i) % templates.size()], at, yaw);
-        if (e && wander) e->AddComponent<StandInWalker>();
+        spawned = world.Instantiate(*templates[static_cast<size_t>(i) % templates.size()], at, yaw);
+        if (spawned && options.wander) spawned->AddComponent<StandInWalker>();
+        // The wanted level's cops come in attacking: the state the police spawner writes.
+        if (spawned && kind.name == "cops" && !options.calmCops)
+          if (auto* b = spawned->GetComponent<game::AIBehaviour>()) b->agentCurrentState = game::AgentState::Insane;
       }
     }
+    if (!spawned) continue;
+    if (r.counted) CountIn(*spawned, !kind.vehicle);
+    r.entities.emplace_back(spawned);
     ++r.spawned;
   }
+  ResetPaths(r);
   return r;
+}
+
+void Population::ResetPaths(SpawnReport& r) {
+  r.last.assign(r.entities.size(), Vector3::zero);
+  r.path.assign(r.entities.size(), 0.0);
+  for (size_t i = 0; i < r.entities.size(); ++i)
+    if (Entity* e = r.entities[i].get()) r.last[i] = e->transform().position();
+}
+
+void Population::Sample(SpawnReport& r) {
+  for (size_t i = 0; i < r.entities.size(); ++i) {
+    Entity* e = r.entities[i].get();
+    if (!e) continue;
+    const Vector3 p = e->transform().position();
+    r.path[i] += Vector3::Distance(p, r.last[i]);
+    r.last[i] = p;
+  }
+}
+
+Liveness Population::LivenessOf(const SpawnReport& r) {
+  Liveness l;
+  double total = 0;
+  for (size_t i = 0; i < r.entities.size(); ++i) {
+    if (!r.entities[i]) continue;
+    ++l.alive;
+    total += r.path[i];
+    if (r.path[i] >= Liveness::kMovingMetres) ++l.moving;
+  }
+  l.meanPath = l.alive > 0 ? total / l.alive : 0;
+  return l;
 }
 
 }  // namespace bench

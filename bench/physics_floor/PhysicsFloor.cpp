@@ -1,10 +1,13 @@
 // physics_floor: what the population costs the physics layer alone — the floor under the city
 // frame. The generated city (its static colliders, and the navmesh sources for placement; every
-// other component of the file is left out) and the same bodies as city_frame's kinds (70 kg capsules for people, 1,500 kg
-// boxes on four wheel colliders for cars), moved without gameplay: walkers get a velocity along a
-// heading that changes every few seconds, cars the street-following throttle and steering of the
-// stand-ins. Frames run through World::Frame at 30 per second, so the numbers compare with
-// city_frame's frame percentiles; the physics sections of the frame profiler are printed apart.
+// other component of the file is left out) and the same bodies as city_frame's kinds: the
+// templates' own bodies, colliders and wheel colliders (every other component left out; the
+// pedestrians' ragdoll bones are out of the simulation while they live, in the city too), placed
+// as city_frame places them. `--boxes` uses the stand-ins instead (70 kg capsules, 1,500 kg boxes
+// on four wheels). They move without gameplay: walkers get a velocity along a heading that
+// changes every few seconds, cars the street-following throttle and steering of the stand-ins.
+// Frames run through World::Frame at 30 per second, so the numbers compare with city_frame's
+// frame percentiles; the physics sections of the frame profiler are printed apart.
 //
 //   build-perf/bench/physics_floor/physics_floor --pedestrians 150 --cars 60 --cops 16 --copcars 4
 #include <cstdio>
@@ -25,6 +28,7 @@
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -78,6 +82,25 @@ class FloorDriver : public Component {
   }
 };
 
+/// The physics parts of a template (see KeepPhysicsOnly), or null when there is none of the kind.
+std::vector<std::shared_ptr<const Template>> PhysicsTemplates(const bench::PopulationKind& kind) {
+  std::vector<std::shared_ptr<const Template>> out;
+  for (const std::string& name : bench::Population::TemplatesFor(kind)) {
+    const auto t = TemplateLibrary::Get().Find(name);
+    if (!t) continue;
+    Json root = Json::array({t->root()});
+    KeepPhysicsOnly(root);
+    out.push_back(std::make_shared<const Template>(t->name(), std::move(root[0]), t->file()));
+  }
+  return out;
+}
+
+const bench::PopulationKind& KindNamed(const std::string& name) {
+  for (const auto& k : bench::PopulationKinds())
+    if (k.name == name) return k;
+  return bench::PopulationKinds().front();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +112,10 @@ int main(int argc, char** argv) {
       .Value("seed", "1", "random seed (placement)")
       .Value("seconds", "60", "measured game time, seconds")
       .Value("warmup", "5", "game time run before measuring, seconds")
+      .Value("radius", "140", "place the bodies within this many metres of the hero's start (as city_frame; 0: the "
+                              "whole city)")
       .Value("json", "physics_floor.json", "machine-readable results ('' for none)")
+      .Switch("boxes", "the stand-in bodies (capsules, boxes on wheels) instead of the templates' physics parts")
       .Switch("quiet", "print only the summary line");
   std::string error;
   if (!flags.Parse(argc, argv, error)) {
@@ -128,25 +154,41 @@ int main(int argc, char** argv) {
     return 2;
   }
   Entity* hero = world.Find("Spawn/HeroStart");
-  bench::Population placement(streets, hero ? hero->transform().position() : Vector3::zero, 0);
+  bench::Population placement(streets, hero ? hero->transform().position() : Vector3::zero,
+                              static_cast<float>(flags.Number("radius")));
   auto* driver = world.CreateEntity("FloorDriver")->AddComponent<FloorDriver>();
-  const int walkers = flags.Int("pedestrians") + flags.Int("cops");
-  const int cars = flags.Int("cars") + flags.Int("copcars");
-  int placedWalkers = 0, placedCars = 0;
-  for (int i = 0; i < walkers; ++i) {
-    Vector3 at;
-    if (!placement.PavementPoint(at)) break;
-    Entity* e = bench::MakeWalkerBody(world, at, "FloorWalker");
-    driver->walkers.push_back({e->GetComponent<Rigidbody>(), 0, 0});
-    ++placedWalkers;
-  }
-  driver->cars.resize(static_cast<size_t>(cars));
-  for (int i = 0; i < cars; ++i) {
-    bench::StreetSpot spot;
-    if (!placement.StreetPoint(spot)) break;
-    Entity* car = bench::MakeCarBody(world, spot.position + Vector3{0, 0.3f, 0}, spot.rotation, "FloorCar");
-    driver->cars[static_cast<size_t>(i)].Attach(*car->GetComponent<Rigidbody>(), streets, spot);
-    ++placedCars;
+  const bool boxes = flags.On("boxes");
+  int walkers = 0, cars = 0, placedWalkers = 0, placedCars = 0;
+  std::vector<std::string> used;
+  // The kinds in city_frame's order, so a seed places the bodies where city_frame places them.
+  for (const bench::PopulationKind& kind : bench::PopulationKinds()) {
+    const int count = flags.Int(kind.name);
+    const auto templates = boxes ? std::vector<std::shared_ptr<const Template>>{} : PhysicsTemplates(KindNamed(kind.name));
+    for (const auto& t : templates) used.push_back(t->name());
+    (kind.vehicle ? cars : walkers) += count;
+    for (int i = 0; i < count; ++i) {
+      const Template* t = templates.empty() ? nullptr : templates[static_cast<size_t>(i) % templates.size()].get();
+      if (!kind.vehicle) {
+        Vector3 at;
+        if (!placement.PavementPoint(at)) break;
+        Entity* e = t ? world.Instantiate(*t, at, Quaternion::identity) : bench::MakeWalkerBody(world, at, "FloorWalker");
+        auto* rb = e->GetComponent<Rigidbody>();
+        if (!rb) continue;
+        rb->constraints = RigidbodyConstraints::FreezeRotation;  // the character motor's setting
+        driver->walkers.push_back({rb, 0, 0});
+        ++placedWalkers;
+      } else {
+        bench::StreetSpot spot;
+        if (!placement.StreetPoint(spot, t != nullptr)) break;
+        const Vector3 at = spot.position + Vector3{0, 0.3f, 0};
+        Entity* car = t ? world.Instantiate(*t, at, spot.rotation) : bench::MakeCarBody(world, at, spot.rotation, "FloorCar");
+        auto* rb = car->GetComponent<Rigidbody>();
+        if (!rb) continue;
+        driver->cars.emplace_back();
+        driver->cars.back().Attach(*rb, streets, spot);
+        ++placedCars;
+      }
+    }
   }
 
   const int warmupFrames = static_cast<int>(flags.Number("warmup") / frameTime + 0.5);
@@ -179,6 +221,9 @@ int main(int argc, char** argv) {
                 warmupFrames, frames, frameTime);
     std::printf("bodies: %d walkers of %d, %d cars of %d; %d rigid bodies, %d asleep at the end; peak RSS %.1f MiB\n",
                 placedWalkers, walkers, placedCars, cars, bodies, sleeping, peakRss);
+    std::printf("bodies from: %s", boxes || used.empty() ? "the stand-ins (capsules, boxes on wheels)" : "templates");
+    for (const std::string& n : used) std::printf(" %s", n.c_str());
+    std::printf("\n");
     bench::PrintFrameStats("frame cost (physics floor)", stats);
     bench::PrintShares("top sections", sections, 10);
   }
@@ -199,6 +244,7 @@ int main(int argc, char** argv) {
     out["subsystems"] = bench::ToJson(categories);
     out["sections"] = bench::ToJson(sections);
     out["walkers"] = placedWalkers;
+    out["templates"] = used;
     out["cars"] = placedCars;
     out["rigidbodies"] = bodies;
     out["asleepAtEnd"] = sleeping;

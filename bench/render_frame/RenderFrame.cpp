@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     Entity* hero = world.FindWithTag("Player");
     bench::Population population(streets, hero ? hero->transform().position() : Vector3::zero,
                                  static_cast<float>(flags.Number("radius")));
-    const bench::SpawnReport r = population.Spawn(bench::PopulationKinds()[0], flags.Int("pedestrians"), false, false);
+    const bench::SpawnReport r = population.Spawn(bench::PopulationKinds()[0], flags.Int("pedestrians"), bench::SpawnOptions{});
     std::printf("pedestrians: %d of %d%s%s\n", r.spawned, r.requested, r.note.empty() ? "" : ", ", r.note.c_str());
   }
   const float frameTime = 1.0f / 30.0f;

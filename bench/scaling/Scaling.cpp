@@ -4,7 +4,7 @@
 // frame above the empty city's, divided by the agents; the ratio compares each size's per-agent
 // cost with the 50-agent one.
 //
-//   build-perf/bench/scaling/scaling [--sizes 50,100,200,500] [--seconds 20] [--stand-ins --wander]
+//   build-perf/bench/scaling/scaling [--sizes 50,100,200,500] [--seconds 20] [--radius 140] [--calm-cops]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,9 +45,11 @@ int main(int argc, char** argv) {
       .Value("warmup", "5", "warm-up per size, seconds")
       .Value("seed", "1", "random seed")
       .Value("json", "scaling.json", "machine-readable results ('' for none)")
+      .Value("radius", "140", "passed to city_frame")
       .Value("city-frame", SKYREACH_CITY_FRAME, "the city_frame program")
       .Switch("stand-ins", "passed to city_frame")
       .Switch("wander", "passed to city_frame")
+      .Switch("calm-cops", "passed to city_frame")
       .Switch("no-profile", "passed to city_frame");
   std::string error;
   if (!flags.Parse(argc, argv, error)) {
@@ -62,14 +64,14 @@ int main(int argc, char** argv) {
       if (!item.empty()) sizes.push_back(std::stoi(item));
   }
   std::string common = " --quiet --seed " + flags.Get("seed") + " --seconds " + flags.Get("seconds") + " --warmup " +
-                       flags.Get("warmup");
-  for (const char* sw : {"stand-ins", "wander", "no-profile"})
+                       flags.Get("warmup") + " --radius " + flags.Get("radius");
+  for (const char* sw : {"stand-ins", "wander", "calm-cops", "no-profile"})
     if (flags.On(sw)) common += std::string(" --") + sw;
   const std::string tmp = "/tmp/skyreach_scaling_" + std::to_string(getpid()) + ".json";
   Json rows = Json::array();
   double baseMean = 0, base50 = 0;
-  std::printf("%8s %6s %6s %6s %8s %10s %10s %10s %12s %8s %10s\n", "agents", "peds", "cars", "cops", "copcars",
-              "mean ms", "p99 ms", "entities", "ms/agent", "ratio", "RSS MiB");
+  std::printf("%8s %6s %6s %6s %8s %7s %10s %10s %10s %12s %8s %10s\n", "agents", "peds", "cars", "cops", "copcars",
+              "moving", "mean ms", "p99 ms", "entities", "ms/agent", "ratio", "RSS MiB");
   for (int agents : sizes) {
     const Mix m = MixFor(agents);
     std::ostringstream c;
@@ -88,14 +90,16 @@ int main(int argc, char** argv) {
     const double perAgent = spawned > 0 ? (mean - baseMean) / spawned : 0;
     if (base50 == 0 && spawned > 0) base50 = perAgent;
     const double ratio = base50 > 0 && spawned > 0 ? perAgent / base50 : 0;
-    std::printf("%8d %6d %6d %6d %8d %10.3f %10.3f %10d %12.4f %8.2f %10.1f\n", spawned, m.pedestrians, m.cars, m.cops,
-                m.copcars, mean, r["frame"]["p99Ms"].get<double>(), r["entities"].get<int>(), perAgent, ratio,
+    const int moving = r.value("movingAgents", 0);
+    std::printf("%8d %6d %6d %6d %8d %7d %10.3f %10.3f %10d %12.4f %8.2f %10.1f\n", spawned, m.pedestrians, m.cars, m.cops,
+                m.copcars, moving, mean, r["frame"]["p99Ms"].get<double>(), r["entities"].get<int>(), perAgent, ratio,
                 r["peakRssMiB"].get<double>());
     rows.push_back({{"agents", spawned},
                     {"requested", agents},
                     {"mix", {{"pedestrians", m.pedestrians}, {"cars", m.cars}, {"cops", m.cops}, {"copcars", m.copcars}}},
                     {"frame", r["frame"]},
                     {"perAgentMs", perAgent},
+                    {"movingAgents", moving},
                     {"ratioToFirst", ratio},
                     {"entities", r["entities"]},
                     {"peakRssMiB", r["peakRssMiB"]},
