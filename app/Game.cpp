@@ -27,6 +27,7 @@
 #include "engine/render/RenderSystem.h"
 #include "game/player/GameControl.h"
 #include "game/traffic/AIContoller.h"
+#include "game/vehicles/GameUI.h"
 
 #include <chrono>
 #include <thread>
@@ -309,7 +310,10 @@ bool Game::RunWindowed() {
 
 void Game::UpdateMouseCapture() {
   MouseCapture::Frame f;
-  f.playing = game::GameControl::Manager() && game::GameControl::CurrentMode() == game::ControlMode::simple;
+  // The big map is a screen to point at: the pointer is free while it is open.
+  const game::GameUI* map = game::GameUI::Instance();
+  f.playing = game::GameControl::Manager() && game::GameControl::CurrentMode() == game::ControlMode::simple &&
+              !(map && map->bigMapOpen());
   f.focused = Application::IsFocused();
   f.paused = Application::IsPaused() || Time::timeScale() == 0;
   f.escape = Input::GetKeyDown(KeyCode::Escape);

@@ -7,6 +7,8 @@
 
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "game/player/GameControl.h"
 #include "game/traffic/AIContoller.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/ui/GameplayUIHandler.h"
@@ -113,6 +115,8 @@ float GameUI::mapHeight() const {
 
 void GameUI::Update() {
   Init();
+  // Desktop play: mouse look holds the pointer, so the big map also opens and closes on a key.
+  if (GameControl::CurrentMode() == ControlMode::simple && Input::GetKeyDown(kBigMapKey)) ShowBigMap(!bigMapOpen_);
   if (bigMapOpen_ || (panels.bigMap && panels.bigMap->activeSelf())) {
     if (Camera* big = mapUI.bigMapView.get())
       big->orthographicSize = std::clamp(big->orthographicSize, kMinMapSize, kMaxMapSize);

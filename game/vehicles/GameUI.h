@@ -8,10 +8,13 @@
 // What only the maps show (the player icon, mission markers) is on the layer "Map": at start this
 // layer is taken out of the main camera's culling mask. Each map camera draws only while its map
 // is on screen (the big map's while it is open, the mini-map's while it is closed), and the icons
-// grow with the big map's zoom so they keep a readable size there.
+// grow with the big map's zoom so they keep a readable size there. In the simple (desktop)
+// control mode the key M opens and closes the big map too, and the pointer is free while it is
+// open (the game's mouse capture asks bigMapOpen()).
 
 #include "engine/core/Reflect.h"
 #include "engine/core/Template.h"
+#include "engine/input/KeyCode.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -57,6 +60,7 @@ class GameUI : public engine::Component {
   static constexpr float kMaxMapSize = -200;   // camera looks down with its image turned)
 
   static constexpr const char* kMapLayer = "Map";  // layer of what only the map cameras draw
+  static constexpr engine::KeyCode kBigMapKey = engine::KeyCode::M;  // opens/closes the big map (simple mode)
 
   static engine::Ref<engine::Entity> instPlayerIcon;  // the icon copy shown on the maps, made at start
 

@@ -138,3 +138,24 @@ TEST(VehicleHudTest, BigMapZoomIsClampedWhileOpenAndDragMovesTheCameraFromItsHom
   h.gameUI->ShowBigMap(false);
   EXPECT_NEAR(h.bigMapCamera->transform().position().x, 10, 1e-3f);  // back home
 }
+
+TEST(VehicleHudTest, TheMapKeyOpensAndClosesTheBigMapInTheDesktopControlModeOnly) {
+  HudScene h;
+  h.s.f.Step();
+  auto tap = [&] {
+    Input::SetKey(GameUI::kBigMapKey, true);
+    h.s.f.Step();
+    Input::SetKey(GameUI::kBigMapKey, false);
+    h.s.f.Step();
+  };
+  h.s.control->controlMode = ControlMode::touch;
+  tap();
+  EXPECT_FALSE(h.gameUI->bigMapOpen()) << "the touch HUD has its buttons";
+  h.s.control->controlMode = ControlMode::simple;
+  tap();
+  EXPECT_TRUE(h.gameUI->bigMapOpen());
+  EXPECT_TRUE(h.bigMap->activeSelf());
+  tap();  // heard while the map is open, too
+  EXPECT_FALSE(h.gameUI->bigMapOpen());
+  EXPECT_TRUE(h.miniMap->activeSelf());
+}
