@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/ProjectSettings.h"
-#include "game/traffic/CityRun.h"
+#include "support/CityScene.h"
 
 namespace game::test {
 namespace {
@@ -58,20 +58,9 @@ class CrawlCity : public ::testing::Test {
   // The generated city, the hero on the podium roof facing the tower (south, yaw 180), its
   // follow camera and the HUD in keyboard mode.
   Json Scene() const {
-    const Json hero = {{"id", 2}, {"template", "Hero"}, {"name", "Hero"},
-                       {"transform", {{"position", {tower.x, podium.top(), tower.north() + kRunUp}},
-                                      {"rotation", {0, 180, 0}}}}};
-    const Json camera = {
-        {"id", 3}, {"name", "Main Camera"}, {"tag", "MainCamera"},
-        {"transform", {{"position", {tower.x, podium.top() + 3, tower.north() + kRunUp + 4}}, {"rotation", {15, 180, 0}}}},
-        {"components",
-         {{{"type", "Camera"}},
-          {{"type", "PlayerCamera"},
-           {"fields", {{"target", 2}, {"lineOfSightMask", {"Default", "Impact"}}, {"cameraDistance", 3.5},
-                       {"targetOffset", {0.5, 1.7, 0}}}}}}}};
-    const Json hud = {{"id", 5}, {"template", "HUD"}, {"name", "GameplayUI"},
-                      {"overrides", {{"GameControl", {{"controlMode", 1}}}}}};
-    return {{"include", {"generated/scenes/City.json"}}, {"entities", {hero, camera, hud}}};
+    const Json hero = HeroAt({tower.x, podium.top(), tower.north() + kRunUp}, 180);
+    const Json camera = FollowCamera({tower.x, podium.top() + 3, tower.north() + kRunUp + 4}, {15, 180, 0});
+    return OnGeneratedCity({hero, camera, KeyboardHud()});
   }
   // Forward held from 1 s until `release`.
   static Json Script(double release) {

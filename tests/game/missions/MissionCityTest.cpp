@@ -7,38 +7,23 @@
 #include <fstream>
 #include <string>
 
-#include "../traffic/CityRun.h"
-#include "engine/core/ProjectSettings.h"
+#include "support/CityScene.h"
 
 using Json = nlohmann::json;
-using game::test::CityRun;
+using namespace game::test;
 
 namespace {
 
 // The city scene's hand-made layer without the population spawner and the placed bystanders,
 // parked cars and pickups, with the hero at `position` facing `yaw`.
 Json Scene(const Json& position, double yaw) {
-  std::ifstream in(std::string(engine::ContentRoot()) + "/scenes/City.json");
-  Json scene = Json::parse(in);
-  Json kept = Json::array();
-  for (Json& e : scene["entities"]) {
-    const std::string name = e.value("name", "");
-    if (name == "Hero") {
-      e["components"] = Json::array();
-      e["transform"] = {{"position", position}, {"rotation", {0, yaw, 0}}};
-    }
-    if (name == "Main Camera") {
-      Json comps = Json::array();
-      for (const Json& c : e["components"])
-        if (c["type"] != "CreateAI") comps.push_back(c);
-      e["components"] = comps;
-    }
-    if (name.rfind("Walker", 0) == 0 || name.rfind("ParkedCar", 0) == 0 || name.rfind("Pickup", 0) == 0 ||
-        name.rfind("Cash", 0) == 0)
-      continue;
-    kept.push_back(e);
-  }
-  scene["entities"] = kept;
+  Json scene = CityScene();
+  PlaceHero(scene, position, yaw);
+  WithoutPopulation(scene);
+  KeepEntities(scene, [](const std::string& name) {
+    return !(name.rfind("Walker", 0) == 0 || name.rfind("ParkedCar", 0) == 0 || name.rfind("Pickup", 0) == 0 ||
+             name.rfind("Cash", 0) == 0);
+  });
   return scene;
 }
 

@@ -1,6 +1,6 @@
 // In the real program on the city: eight kills reported by the script give wanted level 2. Its
 // two cop cars plan their routes from the way node nearest the hero, drive them with the siren
-// and park within 15 m of that node; their cops get out and go for the hero.
+// and park within 15 m of that node; their cops get out, clear of their cars, and go for the hero.
 
 #include <gtest/gtest.h>
 
@@ -8,36 +8,18 @@
 #include <fstream>
 #include <string>
 
-#include "engine/core/ProjectSettings.h"
-#include "game/traffic/CityRun.h"
+#include "support/CityScene.h"
 
 using Json = nlohmann::json;
-using game::test::CityRun;
+using namespace game::test;
 
 namespace {
 
-double Distance(const Json& a, const Json& b) {
-  const double dx = a[0].get<double>() - b[0].get<double>(), dz = a[2].get<double>() - b[2].get<double>();
-  return std::sqrt(dx * dx + dz * dz);
-}
-
-const Json* ById(const CityRun& run, const Json& id) {
-  for (const Json& e : run.dump["entities"])
-    if (e["id"] == id) return &e;
-  return nullptr;
-}
-
 Json Scene() {
-  std::ifstream in(std::string(engine::ContentRoot()) + "/scenes/City.json");
-  Json scene = Json::parse(in);
-  for (Json& e : scene["entities"])
-    if (e.value("name", "") == "Hero") {
-      // On the pavement 20 m south of the east-west street at z = 0, looking at it; tough
-      // enough to outlive the cops' fists for the run.
-      e["components"] = Json::array();
-      e["transform"] = {{"position", {52, 0.15, -20}}, {"rotation", {0, 0, 0}}};
-      e["overrides"]["PlayerHealthManager"] = {{"maxHealth", 100000}};
-    }
+  Json scene = CityScene();
+  // On the pavement 20 m south of the east-west street at z = 0, looking at it; tough enough to
+  // outlive the cops' fists for the run.
+  PlaceHero(scene, {52, 0.15, -20}, 0)["overrides"]["PlayerHealthManager"] = {{"maxHealth", 100000}};
   return scene;
 }
 
@@ -82,6 +64,8 @@ TEST(CopVehicleCity, WantedLevelTwoBringsTwoCopCarsAlongNodeRoutesThatParkNearTh
     EXPECT_TRUE((*driver)["parent"].is_null()) << "got out";
     EXPECT_EQ(CityRun::Fields(*driver, "DriveVehicle")["gettingOnCar"], false);
     EXPECT_NE(CityRun::Fields(*driver, "AIBehaviour")["agentCurrentState"], 0) << "after the hero";
+    EXPECT_LT(Distance((*driver)["position"], (*hero)["position"]), Distance(e["position"], (*hero)["position"]) - 5)
+        << "left its car behind on the way to the hero";
   }
   EXPECT_EQ(copCars, 2);
   for (const Json& line : run.dump["log"]) EXPECT_NE(line["level"], "error") << line["text"];

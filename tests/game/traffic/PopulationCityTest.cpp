@@ -18,9 +18,11 @@
 #include <string>
 
 #include "CityRun.h"
+#include "support/CityScene.h"
 
 using Json = nlohmann::json;
 using game::test::CityRun;
+using game::test::Distance;
 
 namespace {
 
@@ -46,11 +48,6 @@ Json LoopScript(int loops) {
     }
   }
   return {{"events", events}};
-}
-
-double Distance(const Json& a, const Json& b) {
-  const double dx = a[0].get<double>() - b[0].get<double>(), dz = a[2].get<double>() - b[2].get<double>();
-  return std::sqrt(dx * dx + dz * dz);
 }
 
 struct Sample {

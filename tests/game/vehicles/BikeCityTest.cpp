@@ -9,48 +9,35 @@
 #include <fstream>
 #include <regex>
 
-#include "../traffic/CityRun.h"
-#include "engine/core/ProjectSettings.h"
+#include "support/CityScene.h"
 
 using Json = nlohmann::json;
-using game::test::CityRun;
+using namespace game::test;
 
 namespace {
 
 constexpr double kStartX = -360, kLaneZ = -5.2, kWallX = 80;  // the wall is 4 m thick, its west face at 78
 
 Json Scene() {
-  std::ifstream in(std::string(engine::ContentRoot()) + "/scenes/City.json");
-  Json scene = Json::parse(in);
-  Json kept = Json::array();
-  for (Json& e : scene["entities"]) {
-    const std::string name = e.value("name", "");
-    if (name == "Hero") {
-      e["components"] = Json::array();  // no start marker: beside the bike
-      e["transform"] = {{"position", {kStartX, 0.15, kLaneZ + 0.9}}, {"rotation", {0, 90, 0}}};
-    } else if (name == "Main Camera") {
-      Json comps = Json::array();
-      for (Json& c : e["components"])
-        if (c["type"] != "CreateAI") comps.push_back(c);
-      e["components"] = comps;
-    } else if (name != "GameManager" && name != "Sun" && name != "Skidmarks" && name != "GameplayUI") {
-      continue;
-    }
-    kept.push_back(e);
-  }
-  scene["entities"] = kept;
+  Json scene = CityScene();
+  PlaceHero(scene, {kStartX, 0.15, kLaneZ + 0.9}, 90);  // beside the bike
+  WithoutPopulation(scene);
+  KeepEntities(scene, [](const std::string& name) {
+    return name == "Hero" || name == "Main Camera" || name == "GameManager" || name == "Sun" || name == "Skidmarks" ||
+           name == "GameplayUI";
+  });
   // East-bound, in the outer lane, its mounting side (left) towards the hero.
-  kept.push_back({{"template", "Bike_Sport"},
-                  {"name", "Player Bike"},
-                  {"transform", {{"position", {kStartX, 0.05, kLaneZ}}, {"rotation", {0, 90, 0}}}},
-                  {"overrides", {{"BikeControl", {{"testInput", true}}}}},
-                  {"components", {{{"type", "TripRecorder"}}}}});
-  kept.push_back({{"name", "Wall"},
-                  {"transform", {{"position", {kWallX, 2, kLaneZ}}, {"scale", {4, 4, 8}}}},
-                  {"components", {{{"type", "BoxCollider"}},
-                                  {{"type", "MeshFilter"}, {"fields", {{"mesh", "Cube"}}}},
-                                  {{"type", "MeshRenderer"}, {"fields", {{"material", {{"color", "#8A8F96"}}}}}}}}});
-  scene["entities"] = kept;
+  Json& entities = scene["entities"];
+  entities.push_back({{"template", "Bike_Sport"},
+                      {"name", "Player Bike"},
+                      {"transform", {{"position", {kStartX, 0.05, kLaneZ}}, {"rotation", {0, 90, 0}}}},
+                      {"overrides", {{"BikeControl", {{"testInput", true}}}}},
+                      {"components", {{{"type", "TripRecorder"}}}}});
+  entities.push_back({{"name", "Wall"},
+                      {"transform", {{"position", {kWallX, 2, kLaneZ}}, {"scale", {4, 4, 8}}}},
+                      {"components", {{{"type", "BoxCollider"}},
+                                      {{"type", "MeshFilter"}, {"fields", {{"mesh", "Cube"}}}},
+                                      {{"type", "MeshRenderer"}, {"fields", {{"material", {{"color", "#8A8F96"}}}}}}}}});
   return scene;
 }
 

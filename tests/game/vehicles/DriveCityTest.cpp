@@ -8,40 +8,17 @@
 #include <cmath>
 #include <fstream>
 
-#include "../traffic/CityRun.h"
-#include "engine/core/ProjectSettings.h"
+#include "support/CityScene.h"
 
 using Json = nlohmann::json;
-using game::test::CityRun;
+using namespace game::test;
 
 namespace {
 
-double Distance(const Json& a, const Json& b) {
-  const double dx = a[0].get<double>() - b[0].get<double>(), dz = a[2].get<double>() - b[2].get<double>();
-  return std::sqrt(dx * dx + dz * dz);
-}
-
-const Json* ById(const CityRun& run, const Json& id) {
-  for (const Json& e : run.dump["entities"])
-    if (e["id"] == id) return &e;
-  return nullptr;
-}
-
-bool HasComponent(const Json& entity, const std::string& type) {
-  for (const Json& c : entity["components"])
-    if (c["type"] == type) return true;
-  return false;
-}
-
 Json Scene() {
-  std::ifstream in(std::string(engine::ContentRoot()) + "/scenes/City.json");
-  Json scene = Json::parse(in);
-  for (Json& e : scene["entities"])
-    if (e.value("name", "") == "Hero") {
-      // On the west pavement of the street along x = 100, beside where the car will wait.
-      e["components"] = Json::array();
-      e["transform"] = {{"position", {94.5, 0.15, -16.5}}, {"rotation", {0, 0, 0}}};
-    }
+  Json scene = CityScene();
+  // On the west pavement of the street along x = 100, beside where the car will wait.
+  PlaceHero(scene, {94.5, 0.15, -16.5}, 0);
   // A traffic car (it brings its driver) heading north to the light of junction 5_4, red for the
   // first 15 s.
   scene["entities"].push_back(

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/traffic/CityRun.h"
+#include "support/CityScene.h"
 
 namespace game::test {
 namespace {
@@ -14,18 +14,9 @@ using Json = nlohmann::json;
 
 Json Scene() {
   const Json prefs = {{"id", 1}, {"name", "GameManager"}, {"components", {{{"type", "PlayerPrefsManager"}}}}};
-  const Json camera = {
-      {"id", 3}, {"name", "Main Camera"}, {"tag", "MainCamera"},
-      {"transform", {{"position", {52, 2.2, 16.5}}, {"rotation", {8, 0, 0}}}},  // walking is camera-relative: straight up the street
-      {"components",
-       {{{"type", "Camera"}},
-        {{"type", "PlayerCamera"},
-         {"fields", {{"target", 2}, {"lineOfSightMask", {"Default", "Impact"}}, {"cameraDistance", 3.5},
-                     {"targetOffset", {0.5, 1.7, 0}}}}}}}};
-  const Json hero = {{"id", 2}, {"template", "Hero"}, {"name", "Hero"},
-                     {"transform", {{"position", {52, 0.15, 20}}, {"rotation", {0, 0, 0}}}}};
-  const Json hud = {{"id", 5}, {"template", "HUD"}, {"name", "GameplayUI"},
-                    {"overrides", {{"GameControl", {{"controlMode", 1}}}}}};
+  const Json camera = FollowCamera({52, 2.2, 16.5}, {8, 0, 0});  // walking is camera-relative: straight up the street
+  const Json hero = HeroAt({52, 0.15, 20}, 0);
+  const Json hud = KeyboardHud();
   const Json launcher = {{"id", 10}, {"template", "Pickup_RocketLauncher"}, {"name", "StreetLauncher"},
                          {"transform", {{"position", {52, 0.2, 21.5}}}}};
   const Json cash = {{"id", 11}, {"template", "CashPickup"}, {"name", "StreetCash"},
@@ -33,7 +24,7 @@ Json Scene() {
   const Json car = {{"id", 12}, {"template", "Car_Sedan"}, {"name", "TargetCar"},
                     {"transform", {{"position", {52, 0.6, 53}}, {"rotation", {0, 90, 0}}}},  // across the street at the aim point
                     {"overrides", {{"AIVehicle", {{"vehicleStatus", 0}}}}}};
-  return {{"include", {"generated/scenes/City.json"}}, {"entities", {prefs, camera, hero, hud, launcher, cash, car}}};
+  return OnGeneratedCity({prefs, camera, hero, hud, launcher, cash, car});
 }
 
 // Walk ahead over both pickups, stop, scroll to the next weapon (the launcher), fire once when
@@ -48,13 +39,7 @@ Json Script() {
             {{"t", 4.05}, {"button", "Fire3"}, {"down", false}}}}};
 }
 
-const Json* GunEntity(const CityRun& run, const std::string& name) {
-  for (const Json& e : run.dump["entities"])
-    if (e["name"] == name)
-      for (const Json& c : e["components"])
-        if (c["type"] == "Gun") return &e;
-  return nullptr;
-}
+const Json* GunEntity(const CityRun& run, const std::string& name) { return NamedWith(run, name, "Gun"); }
 
 }  // namespace
 

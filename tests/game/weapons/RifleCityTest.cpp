@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/traffic/CityRun.h"
+#include "support/CityScene.h"
 
 namespace game::test {
 namespace {
@@ -18,18 +18,9 @@ constexpr float kCrateZ = 32;  // 12 m ahead of the hero's start (52, 0.15, 20),
 constexpr float kBlockHeight = 0.9f;  // m, the static block under the crate: crate spans 1.05..2.25 m
 
 Json Scene() {
-  const Json camera = {
-      {"id", 3}, {"name", "Main Camera"}, {"tag", "MainCamera"},
-      {"transform", {{"position", {53.5, 2.2, 16.5}}, {"rotation", {8, -8, 0}}}},
-      {"components",
-       {{{"type", "Camera"}},
-        {{"type", "PlayerCamera"},
-         {"fields", {{"target", 2}, {"lineOfSightMask", {"Default", "Impact"}}, {"cameraDistance", 3.5},
-                     {"targetOffset", {0.5, 1.7, 0}}}}}}}};
-  const Json hero = {{"id", 2}, {"template", "Hero"}, {"name", "Hero"},
-                     {"transform", {{"position", {52, 0.15, 20}}, {"rotation", {0, 0, 0}}}}};
-  const Json hud = {{"id", 5}, {"template", "HUD"}, {"name", "GameplayUI"},
-                    {"overrides", {{"GameControl", {{"controlMode", 1}}}}}};
+  const Json camera = FollowCamera({53.5, 2.2, 16.5}, {8, -8, 0});
+  const Json hero = HeroAt({52, 0.15, 20}, 0);
+  const Json hud = KeyboardHud();
   // A static concrete block on the street and a 5 kg dynamic crate on it.
   const Json block = {
       {"id", 10}, {"name", "Block"}, {"transform", {{"position", {52, 0.15 + kBlockHeight / 2, kCrateZ}}}},
@@ -44,7 +35,7 @@ Json Scene() {
       {"children", {{{"id", 9}, {"name", "CrateMesh"}, {"transform", {{"scale", {1.2, 1.2, 1.2}}}},
                      {"components", {{{"type", "MeshFilter"}, {"fields", {{"mesh", "Cube"}}}},
                                      {{"type", "MeshRenderer"}, {"fields", {{"material", {{"color", "#A0703A"}}}}}}}}}}}};
-  return {{"include", {"generated/scenes/City.json"}}, {"entities", {camera, hero, hud, block, crate}}};
+  return OnGeneratedCity({camera, hero, hud, block, crate});
 }
 
 // The rifle at 1 s, then ten presses of "Fire3" a quarter of a second apart (one round each:
@@ -61,13 +52,7 @@ Json Script() {
 }
 
 // The hero's rifle: the entity of that name with a Gun (other entities may share the name).
-const Json* HeldRifle(const CityRun& run) {
-  for (const Json& e : run.dump["entities"])
-    if (e["name"] == "Rifle")
-      for (const Json& c : e["components"])
-        if (c["type"] == "Gun") return &e;
-  return nullptr;
-}
+const Json* HeldRifle(const CityRun& run) { return NamedWith(run, "Rifle", "Gun"); }
 
 }  // namespace
 
