@@ -233,6 +233,45 @@ NavMeshTriangulation NavMesh::CalculateTriangulation() {
   return out;
 }
 
+bool NavMesh::CalculateBounds(Vector3& min, Vector3& max) {
+  NavMeshData* m = Mesh();
+  if (!m) return false;
+  NavMeshData::BoundsCache& cache = m->boundsCache();
+  if (!cache.valid) {
+    // The vertices CalculateTriangulation would weld: those of the detail triangles of every
+    // ground polygon, in our frame.
+    cache.empty = true;
+    cache.min = Vector3(FLT_MAX, FLT_MAX, FLT_MAX);
+    cache.max = Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    const dtNavMesh& mesh = *m->mesh();
+    for (int ti = 0; ti < mesh.getMaxTiles(); ++ti) {
+      const dtMeshTile* tile = mesh.getTile(ti);
+      if (!tile || !tile->header) continue;
+      for (int pi = 0; pi < tile->header->polyCount; ++pi) {
+        const dtPoly& poly = tile->polys[pi];
+        if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+        const dtPolyDetail& pd = tile->detailMeshes[pi];
+        for (int j = 0; j < pd.triCount; ++j) {
+          const unsigned char* t = &tile->detailTris[(pd.triBase + static_cast<unsigned>(j)) * 4];
+          for (int k = 0; k < 3; ++k) {
+            const float* v = t[k] < poly.vertCount ? &tile->verts[poly.verts[t[k]] * 3]
+                                                   : &tile->detailVerts[(pd.vertBase + t[k] - poly.vertCount) * 3];
+            const Vector3 p = navframe::FromRecast(v);
+            cache.min = Vector3::Min(cache.min, p);
+            cache.max = Vector3::Max(cache.max, p);
+            cache.empty = false;
+          }
+        }
+      }
+    }
+    cache.valid = true;
+  }
+  if (cache.empty) return false;
+  min = cache.min;
+  max = cache.max;
+  return true;
+}
+
 bool NavMesh::RandomPoint(Vector3& result, int areaMask) {
   NavMeshData* m = Mesh();
   if (!m) return false;

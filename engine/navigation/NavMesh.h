@@ -41,6 +41,10 @@ class NavMesh {
   static bool Raycast(Vector3 sourcePosition, Vector3 targetPosition, NavMeshHit& hit, int areaMask);
   /// Every polygon of the mesh as triangles.
   static NavMeshTriangulation CalculateTriangulation();
+  /// The box around every vertex of CalculateTriangulation (the same corners), without building
+  /// it: computed once and kept until a tile of the mesh changes (carving, a new mesh). False
+  /// (and the corners untouched) without a mesh or with an empty one.
+  static bool CalculateBounds(Vector3& min, Vector3& max);
   /// A point of the mesh, uniform over its area (engine Random draws). False without a mesh.
   static bool RandomPoint(Vector3& result, int areaMask = AllAreas);
   /// A mesh point within `radius` metres (horizontally) of the mesh point nearest to `center`,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/World.h"
 #include "engine/navigation/NavMeshData.h"
@@ -99,13 +100,33 @@ float NavMeshAgent::CorridorLength() const {
     for (int i = 1; i < ag->ncorners; ++i) sum += dtVdist(ag->cornerVerts + (i - 1) * 3, ag->cornerVerts + i * 3);
     return sum;
   }
+  // The same position, target and corridor on the same mesh give the same length.
+  static_assert(sizeof(dtPolyRef) == sizeof(uint32_t));
+  CorridorCache& c = corridorCache_;
+  const uint64_t revision = s->mesh()->revision();
+  const dtPolyRef* corridor = ag->corridor.getPath();
+  const size_t count = static_cast<size_t>(std::max(ag->corridor.getPathCount(), 0));
+  if (c.meshRevision == revision && std::memcmp(c.from, ag->npos, sizeof c.from) == 0 &&
+      std::memcmp(c.target, ag->corridor.getTarget(), sizeof c.target) == 0 && c.path.size() == count &&
+      (count == 0 || std::memcmp(c.path.data(), corridor, count * sizeof(dtPolyRef)) == 0))
+    return c.length;
   float straight[kMaxStraight * 3];
   int n = 0;
-  s->mesh()->query()->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
-                                       ag->corridor.getPathCount(), straight, nullptr, nullptr, &n, kMaxStraight, 0);
-  if (n == 0) return dtVdist(ag->npos, ag->corridor.getTarget());
-  float sum = dtVdist(ag->npos, straight);
-  for (int i = 1; i < n; ++i) sum += dtVdist(straight + (i - 1) * 3, straight + i * 3);
+  s->mesh()->query()->findStraightPath(ag->npos, ag->corridor.getTarget(), corridor, ag->corridor.getPathCount(), straight,
+                                       nullptr, nullptr, &n, kMaxStraight, 0);
+  float sum = 0;
+  if (n == 0) {
+    sum = dtVdist(ag->npos, ag->corridor.getTarget());
+  } else {
+    sum = dtVdist(ag->npos, straight);
+    for (int i = 1; i < n; ++i) sum += dtVdist(straight + (i - 1) * 3, straight + i * 3);
+  }
+  c.meshRevision = revision;
+  std::memcpy(c.from, ag->npos, sizeof c.from);
+  std::memcpy(c.target, ag->corridor.getTarget(), sizeof c.target);
+  c.path.resize(count);
+  if (count > 0) std::memcpy(c.path.data(), corridor, count * sizeof(dtPolyRef));
+  c.length = sum;
   return sum;
 }
 

@@ -14,6 +14,9 @@
 // (nextPosition reads where it is). Switching updatePosition back on puts the agent back at the
 // transform (a warp of the simulation, not of the body), keeping its destination.
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/Reflect.h"
 #include "engine/navigation/NavMeshPath.h"
 
@@ -100,6 +103,16 @@ class NavMeshAgent : public Component {
   bool lastUpdatePosition_ = true;
   bool wrote_ = false;                   // the transform holds a position the agent wrote
   Vector3 written_ = Vector3::zero;
+  // The last full straight-path length and what it was computed from: the crowd's braking asks
+  // for it before each step and the agent's controller again, mostly of an unchanged corridor.
+  struct CorridorCache {
+    uint64_t meshRevision = 0;  // 0: nothing cached
+    float from[3] = {0, 0, 0};
+    float target[3] = {0, 0, 0};
+    std::vector<uint32_t> path;
+    float length = 0;
+  };
+  mutable CorridorCache corridorCache_;
 };
 
 }  // namespace engine

@@ -23,7 +23,11 @@ int CeilLog2(unsigned v) {
 }
 }  // namespace
 
-NavMeshData::NavMeshData() = default;
+namespace {
+uint64_t g_lastRevision = 0;
+}
+
+NavMeshData::NavMeshData() : revision_(++g_lastRevision) {}
 
 NavMeshData::~NavMeshData() {
   dtFreeNavMeshQuery(query_);
@@ -65,6 +69,8 @@ bool NavMeshData::Init(const float* origin, float tileWorldSize, int tilesX, int
 
 bool NavMeshData::SetTile(int x, int z, const std::vector<unsigned char>& bytes) {
   RemoveTile(x, z);
+  bounds_.valid = false;
+  revision_ = ++g_lastRevision;
   if (bytes.empty()) return true;
   auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<int>(bytes.size()), DT_ALLOC_PERM));
   std::memcpy(copy, bytes.data(), bytes.size());
@@ -78,6 +84,8 @@ bool NavMeshData::SetTile(int x, int z, const std::vector<unsigned char>& bytes)
 }
 
 void NavMeshData::RemoveTile(int x, int z) {
+  bounds_.valid = false;
+  revision_ = ++g_lastRevision;
   const dtTileRef ref = mesh_->getTileRefAt(x, z, 0);
   if (ref) mesh_->removeTile(ref, nullptr, nullptr);
 }

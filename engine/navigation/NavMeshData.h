@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Vector3.h"
 #include "engine/navigation/NavMeshBuildSettings.h"
 #include "engine/navigation/NavMeshInput.h"
 
@@ -52,6 +53,17 @@ class NavMeshData {
   NavMeshInput input;                   // build input, kept for rebuilding carved tiles
   std::vector<NavMeshTileBlob> tiles;   // every non-empty tile as built or loaded
 
+  /// The box of the mesh's vertices (NavMesh::CalculateBounds), kept until a tile goes in or out.
+  struct BoundsCache {
+    bool valid = false;
+    bool empty = true;  // no vertex: no box
+    Vector3 min, max;
+  };
+  BoundsCache& boundsCache() { return bounds_; }
+  /// Changes whenever a tile goes in or out; unique across meshes (a new mesh never repeats an
+  /// old one's value), so caches of query results can tell they are stale.
+  uint64_t revision() const { return revision_; }
+
  private:
   dtNavMesh* mesh_ = nullptr;
   dtNavMeshQuery* query_ = nullptr;
@@ -60,6 +72,8 @@ class NavMeshData {
   int tilesX_ = 0;
   int tilesZ_ = 0;
   int maxPolysPerTile_ = 0;
+  BoundsCache bounds_;
+  uint64_t revision_;
 };
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Entity.h"
-#include "engine/core/Mathf.h"
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMesh.h"
@@ -97,7 +97,12 @@ void AICharacterControl::Update() {
     MuckAbout();
   }
 
-  if (a->remainingDistance() > a->stoppingDistance)
+  // The motor's share of this hook, apart for the benchmarks (one branch while profiling is off).
+  static const int motorSection = FrameProfiler::Section("ThirdPersonCharacter.Move by AICharacterControl",
+                                                         FrameProfiler::Section("Update:AICharacterControl"));
+  const bool walk = a->remainingDistance() > a->stoppingDistance;
+  FrameProfiler::Scope timed(motorSection);
+  if (walk)
     motor->Move(a->desiredVelocity() / 2.0f, false, false, sprint, true, false);
   else
     motor->Move(Vector3::zero, false, false, false, true, false);
@@ -120,14 +125,11 @@ void AICharacterControl::GotoTarget() {
 }
 
 bool AICharacterControl::ComputeBounds() {
-  const NavMeshTriangulation tri = NavMesh::CalculateTriangulation();
-  if (tri.vertices.empty()) return false;
-  minBoundsPoint = Vector3(Mathf::Infinity, Mathf::Infinity, Mathf::Infinity);
-  maxBoundsPoint = Vector3(Mathf::NegativeInfinity, Mathf::NegativeInfinity, Mathf::NegativeInfinity);
-  for (const Vector3& v : tri.vertices) {
-    minBoundsPoint = Vector3::Min(minBoundsPoint, v);
-    maxBoundsPoint = Vector3::Max(maxBoundsPoint, v);
-  }
+  // The mesh keeps its box: a pedestrian's first wander no longer triangulates the whole mesh.
+  Vector3 lo, hi;
+  if (!NavMesh::CalculateBounds(lo, hi)) return false;
+  minBoundsPoint = lo;
+  maxBoundsPoint = hi;
   boundsSize = Vector3::Distance(minBoundsPoint, maxBoundsPoint);
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "NavTestScene.h"
 #include "engine/core/Random.h"
+#include "engine/navigation/NavMeshData.h"
 
 namespace engine::test {
 namespace {
@@ -164,6 +165,47 @@ TEST_F(NavMeshTest, TriangulationCoversTheWalkableGroundWithUpwardTriangles) {
   }
   // The ground less the building grown by the agent's clearance.
   EXPECT_NEAR(area, 58.2f * 58.2f - 5.2f * 5.2f, 40.0f);
+}
+
+// The box of the triangulation's vertices, as callers used to compute it.
+void TriangulationBox(Vector3& mn, Vector3& mx) {
+  mn = {1e9f, 1e9f, 1e9f};
+  mx = {-1e9f, -1e9f, -1e9f};
+  for (Vector3 v : NavMesh::CalculateTriangulation().vertices) {
+    mn = Vector3::Min(mn, v);
+    mx = Vector3::Max(mx, v);
+  }
+}
+
+TEST_F(NavMeshTest, BoundsAreTheTriangulationsBoxAndFollowTileChangesAndNewMeshes) {
+  Vector3 mn, mx;
+  EXPECT_FALSE(NavMesh::CalculateBounds(mn, mx)) << "no mesh";
+  // The same corners to the bit: pedestrians draw their wander targets in this box.
+  auto expectTriangulationBox = [&](const char* when) {
+    Vector3 tmn, tmx;
+    TriangulationBox(tmn, tmx);
+    ASSERT_TRUE(NavMesh::CalculateBounds(mn, mx)) << when;
+    const float got[6] = {mn.x, mn.y, mn.z, mx.x, mx.y, mx.z}, want[6] = {tmn.x, tmn.y, tmn.z, tmx.x, tmx.y, tmx.z};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(got[k], want[k]) << when << ", coordinate " << k;
+  };
+  Ground({0, 0, 0}, {60, 1, 60});
+  ASSERT_TRUE(Build().ok);
+  expectTriangulationBox("built");
+  const float wholeMinX = mn.x;
+
+  // The tiles of the lowest x column taken out of the mesh (as carving replaces tiles).
+  NavMeshData* data = f.world.GetSystem<NavigationSystem>()->mesh();
+  ASSERT_NE(data, nullptr);
+  ASSERT_GT(data->tilesX(), 1);
+  for (int z = 0; z < data->tilesZ(); ++z) data->RemoveTile(0, z);
+  expectTriangulationBox("a column of tiles removed");
+  EXPECT_GT(mn.x, wholeMinX + 1) << "the box shrank with the mesh";
+
+  // A larger mesh replaces the first.
+  Ground({40, 0, 0}, {60, 1, 60});
+  ASSERT_TRUE(Build(false).ok);
+  expectTriangulationBox("rebuilt larger");
+  EXPECT_GT(mx.x, 69.0f);
 }
 
 TEST_F(NavMeshTest, AreaCostsAndMasksSteerPathsAroundExpensiveGround) {
