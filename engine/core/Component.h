@@ -24,6 +24,13 @@ enum CallbackBit : uint32_t {
   kCbFixedUpdate = 1u << 1,
   kCbLateUpdate = 1u << 2,
   kCbAnimatorMove = 1u << 3,  // set when the type does not override OnAnimatorMove (root motion left to the animator)
+  // Contact and trigger callbacks: the physics module skips entities none of whose components want one.
+  kCbCollisionEnter = 1u << 4,
+  kCbCollisionStay = 1u << 5,
+  kCbCollisionExit = 1u << 6,
+  kCbTriggerEnter = 1u << 7,
+  kCbTriggerStay = 1u << 8,
+  kCbTriggerExit = 1u << 9,
 };
 
 class Component : public Object {
@@ -80,12 +87,12 @@ class Component : public Object {
   virtual void OnDestroy() {}
 
   // Physics callbacks (the physics module delivers them; see docs/engine.md for the rules).
-  virtual void OnCollisionEnter(const Collision& collision) {}
-  virtual void OnCollisionStay(const Collision& collision) {}
-  virtual void OnCollisionExit(const Collision& collision) {}
-  virtual void OnTriggerEnter(Collider& other) {}
-  virtual void OnTriggerStay(Collider& other) {}
-  virtual void OnTriggerExit(Collider& other) {}
+  virtual void OnCollisionEnter(const Collision& /*collision*/) { type_->skipMask |= kCbCollisionEnter; }
+  virtual void OnCollisionStay(const Collision& /*collision*/) { type_->skipMask |= kCbCollisionStay; }
+  virtual void OnCollisionExit(const Collision& /*collision*/) { type_->skipMask |= kCbCollisionExit; }
+  virtual void OnTriggerEnter(Collider& /*other*/) { type_->skipMask |= kCbTriggerEnter; }
+  virtual void OnTriggerStay(Collider& /*other*/) { type_->skipMask |= kCbTriggerStay; }
+  virtual void OnTriggerExit(Collider& /*other*/) { type_->skipMask |= kCbTriggerExit; }
 
   // Animation callbacks.
   virtual void OnAnimatorMove() { type_->skipMask |= kCbAnimatorMove; }

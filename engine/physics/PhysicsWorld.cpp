@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
@@ -336,24 +337,108 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
 }
 
 void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
-  // By value: std::minmax of two temporaries returns references to them.
-  const std::pair<uint32_t, uint32_t> key = std::minmax(a.instanceId(), b.instanceId());
-  if (ignore) impl_->ignoredPairs.insert({key.first, key.second});
-  else impl_->ignoredPairs.erase({key.first, key.second});
-  // Refresh the pair in the broadphase.
+  if (&a == &b) return;
+  Impl& m = *impl_;
+  if (ignore) {
+    if (!m.ignoredPairs.Add(a, b)) return;
+    // The two must stop touching at once: only their own pair leaves the broadphase (every other
+    // pair of the two objects stays, so nothing else loses its contacts for a step).
+    const btCollisionObject* oa = ObjectOf(a);
+    const btCollisionObject* ob = ObjectOf(b);
+    if (oa && ob && oa != ob && oa->getBroadphaseHandle() && ob->getBroadphaseHandle()) {
+      m.broadphase.getOverlappingPairCache()->removeOverlappingPair(
+          const_cast<btCollisionObject*>(oa)->getBroadphaseHandle(), const_cast<btCollisionObject*>(ob)->getBroadphaseHandle(),
+          m.dispatcher.get());
+      const_cast<btCollisionObject*>(oa)->activate(true);
+      const_cast<btCollisionObject*>(ob)->activate(true);
+    }
+    return;
+  }
+  if (!m.ignoredPairs.Remove(a.instanceId(), b.instanceId())) return;
+  // Refresh the pair in the broadphase, so it is found again.
   for (Collider* c : {&a, &b})
     if (const btCollisionObject* o = ObjectOf(*c)) {
       auto* obj = const_cast<btCollisionObject*>(o);
-      impl_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(obj->getBroadphaseHandle(), impl_->dispatcher.get());
+      m.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(obj->getBroadphaseHandle(), m.dispatcher.get());
       obj->activate(true);
     }
 }
 
 bool PhysicsWorld::CollisionIgnored(const Collider& a, const Collider& b) const {
   if (impl_->ignoredPairs.empty()) return false;
-  // By value: std::minmax of two temporaries returns references to them.
-  const std::pair<uint32_t, uint32_t> key = std::minmax(a.instanceId(), b.instanceId());
-  return impl_->ignoredPairs.count({key.first, key.second}) != 0;
+  return impl_->ignoredPairs.Contains(a.instanceId(), b.instanceId());
+}
+
+size_t PhysicsWorld::ignoredPairCount() const { return impl_->ignoredPairs.size(); }
+
+// ---- ignored pairs ----
+
+bool IgnoredColliderPairs::Add(const Collider& a, const Collider& b) {
+  const uint32_t ia = a.instanceId(), ib = b.instanceId();
+  if (!keys_.insert(Key(ia, ib)).second) return false;
+  for (const Collider* c : {&a, &b}) {
+    Member& member = members_[c->instanceId()];
+    if (!member.life) member.life = c->lifetime();
+    member.partners.push_back(c == &a ? ib : ia);
+  }
+  // Colliders destroyed while disabled never leave the world: their pairs go in a sweep, run
+  // when the set has doubled (amortised constant time per added pair).
+  if (keys_.size() >= sweepAt_) {
+    Sweep();
+    sweepAt_ = std::max(kMinSweep, 2 * keys_.size());
+  }
+  return true;
+}
+
+bool IgnoredColliderPairs::Remove(uint32_t a, uint32_t b) {
+  if (keys_.erase(Key(a, b)) == 0) return false;
+  Unlink(a, b);
+  Unlink(b, a);
+  return true;
+}
+
+void IgnoredColliderPairs::Unlink(uint32_t id, uint32_t partner) {
+  auto it = members_.find(id);
+  if (it == members_.end()) return;
+  std::vector<uint32_t>& p = it->second.partners;
+  if (auto at = std::find(p.begin(), p.end(), partner); at != p.end()) {
+    *at = p.back();
+    p.pop_back();
+  }
+  if (p.empty()) members_.erase(it);
+}
+
+void IgnoredColliderPairs::Forget(uint32_t id) {
+  auto it = members_.find(id);
+  if (it == members_.end()) return;
+  const std::vector<uint32_t> partners = std::move(it->second.partners);
+  members_.erase(it);
+  for (uint32_t other : partners) {
+    keys_.erase(Key(id, other));
+    Unlink(other, id);
+  }
+}
+
+void IgnoredColliderPairs::Leaving(const Collider& c) {
+  if (!keys_.empty() && members_.count(c.instanceId())) leaving_.push_back(c.instanceId());
+}
+
+void IgnoredColliderPairs::DropDead() {
+  if (leaving_.empty()) return;
+  // The destruction of a component that leaves the world finishes after its OnDisable: look
+  // at it again now, and keep the pairs of colliders that were only disabled.
+  for (uint32_t id : leaving_) {
+    auto it = members_.find(id);
+    if (it != members_.end() && !it->second.life->alive) Forget(id);
+  }
+  leaving_.clear();
+}
+
+void IgnoredColliderPairs::Sweep() {
+  std::vector<uint32_t> dead;
+  for (const auto& [id, member] : members_)
+    if (!member.life->alive) dead.push_back(id);
+  for (uint32_t id : dead) Forget(id);
 }
 
 // ---- registration ----
@@ -423,6 +508,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
 void PhysicsWorld::RemoveCollider(Collider& c) {
   if (c.world_ != this) return;
   Impl& m = *impl_;
+  m.ignoredPairs.Leaving(c);
   DetachCollider(c);
   Erase(m.colliders, &c);
   Erase(m.pendingColliders, &c);
@@ -860,7 +946,9 @@ void PhysicsWorld::SyncTransforms() {
     m.depthOrderDirty = false;
   }
   // Colliders: edits of size, trigger flag and layer; moves of static colliders.
-  std::vector<Collider*> colliders = m.colliders;
+  // A copy (re-attaching edits the list), kept between steps: no allocation per step.
+  std::vector<Collider*>& colliders = m.syncColliders;
+  colliders = m.colliders;
   for (Collider* c : colliders) {
     if (c->world_ != this) continue;
     const Transform& t = c->transform();
@@ -876,12 +964,13 @@ void PhysicsWorld::SyncTransforms() {
       m.pendingColliders.push_back(c);
       continue;
     }
-    if (dynamic_cast<WheelCollider*>(c)) {
+    if (typeid(*c) == typeid(WheelCollider)) {
       c->seenStamp_ = stamp;
       continue;
     }
     const bool layerChanged = c->entity().layer() != c->builtLayer_;
-    const bool shapeChanged = c->Signature() != c->builtSignature_ || t.lossyScale() != c->builtScale_;
+    // The scale changes only with a write to the transform or an ancestor, which moves the stamp.
+    const bool shapeChanged = c->Signature() != c->builtSignature_ || (moved && t.lossyScale() != c->builtScale_);
     if (c->object_) {
       if (shapeChanged || layerChanged) {
         c->shapeDirty_ = true;
@@ -897,8 +986,9 @@ void PhysicsWorld::SyncTransforms() {
           c->syncedRotation_ = q;
         }
       }
-      c->object_->setFriction(c->friction);
-      c->object_->setRestitution(c->bounciness);
+      // Written only when edited: most colliders never change theirs.
+      if (c->object_->getFriction() != c->friction) c->object_->setFriction(c->friction);
+      if (c->object_->getRestitution() != c->bounciness) c->object_->setRestitution(c->bounciness);
     } else if (c->owner_) {
       if (shapeChanged || layerChanged) {
         c->shapeDirty_ = shapeChanged || c->shapeDirty_;
@@ -967,6 +1057,7 @@ void PhysicsWorld::ApplyMoves(float dt) {
 
 void PhysicsWorld::BeginFrame() {
   if (!impl_) return;
+  impl_->ignoredPairs.DropDead();  // also while paused (no steps)
   frameEndTime_ = Time::time() + Time::deltaTime();
   // Put back the simulated pose where the last frame drew an interpolated one.
   for (Rigidbody* rb : impl_->bodies) {
@@ -1000,6 +1091,7 @@ void PhysicsWorld::Animate(float) {
 
 void PhysicsWorld::PhysicsStep(float dt) {
   Impl& m = *impl_;
+  m.ignoredPairs.DropDead();
   SyncTransforms();
   ApplyMoves(dt);
   for (Rigidbody* rb : m.bodies) {
@@ -1010,7 +1102,9 @@ void PhysicsWorld::PhysicsStep(float dt) {
   // Forces of wheels and joints for this step.
   for (Rigidbody* rb : m.bodies)
     if (rb->inWorld_ && !rb->wheels_.empty()) WheelSolver::Step(*rb, *this, dt);
-  std::vector<Joint*> joints = m.joints;
+  // A copy: a joint may go during the step. Kept between steps (no allocation per step).
+  std::vector<Joint*>& joints = m.stepJoints;
+  joints = m.joints;
   for (Joint* j : joints)
     if (j->world_ == this && !j->broken_) j->PrepareStep(dt);
 
@@ -1066,9 +1160,29 @@ struct PendingEvent {
 
 // Delivers one side of a pair event: to the components of `self`'s entity and of its body's
 // entity. Disabled components get it too; inactive or destroy-pending entities do not.
+uint32_t HookBit(EventKind kind, bool trigger) {
+  switch (kind) {
+    case EventKind::Enter: return trigger ? kCbTriggerEnter : kCbCollisionEnter;
+    case EventKind::Stay: return trigger ? kCbTriggerStay : kCbCollisionStay;
+    case EventKind::Exit: return trigger ? kCbTriggerExit : kCbCollisionExit;
+  }
+  return 0;
+}
+
+// Some component of the entity may take the callback: its type is not known to leave it empty.
+bool Wants(const Entity& e, uint32_t bit) {
+  for (const auto& c : e.components())
+    if (!(c->type().skipMask & bit)) return true;
+  return false;
+}
+
 void DeliverSide(EventKind kind, bool trigger, Collider& self, Collider& other, const PhysicsPairState& pair, bool selfIsA) {
-  std::vector<Entity*> receivers{&self.entity()};
-  if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->entity() != &self.entity()) receivers.push_back(&rb->entity());
+  // Most pairs (a walker's stay on the ground) reach no component that takes the callback: those
+  // cost neither the receivers' lists nor the collision's copy of the contacts.
+  const uint32_t bit = HookBit(kind, trigger);
+  Entity* receivers[2] = {&self.entity(), nullptr};
+  if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->entity() != &self.entity()) receivers[1] = &rb->entity();
+  if (!Wants(*receivers[0], bit) && !(receivers[1] && Wants(*receivers[1], bit))) return;
   Collision collision;
   if (!trigger) {
     Rigidbody* orb = other.attachedRigidbody();
@@ -1088,9 +1202,10 @@ void DeliverSide(EventKind kind, bool trigger, Collider& self, Collider& other, 
     }
   }
   for (Entity* e : receivers) {
-    if (!CanReceive(*e)) continue;
+    if (!e || !CanReceive(*e)) continue;
     std::vector<Ref<Component>> targets;
-    for (const auto& c : e->components()) targets.emplace_back(c.get());
+    for (const auto& c : e->components())
+      if (!(c->type().skipMask & bit)) targets.emplace_back(c.get());
     for (const Ref<Component>& ref : targets) {
       Component* c = ref.get();
       if (!c || c->destroyPending() || !CanReceive(*e)) continue;

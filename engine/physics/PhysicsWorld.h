@@ -13,6 +13,7 @@
 // settings), Rigidbody and the colliders, not this class.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -53,6 +54,9 @@ class PhysicsWorld : public EngineSystem {
   void IgnoreLayerCollision(int a, int b, bool ignore);
   void IgnoreCollision(Collider& a, Collider& b, bool ignore);
   bool CollisionIgnored(const Collider& a, const Collider& b) const;
+  /// Collider pairs on the ignore list now (the pairs of destroyed colliders go: see
+  /// IgnoredColliderPairs in PhysicsWorldImpl.h).
+  size_t ignoredPairCount() const;
   /// Reads gravity, queriesHitTriggers and the collision matrix from the project settings'
   /// physics section (done at creation). Bad entries are logged and skipped.
   void LoadProjectSettings();

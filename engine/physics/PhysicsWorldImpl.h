@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,45 @@ struct PhysicsPairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
 };
 
+/// The collider pairs whose contacts are ignored (Physics::IgnoreCollision). Looked up by the pair
+/// filter for every candidate pair, so a hashed set of the two instance ids. Pairs go when a
+/// collider of theirs is destroyed: promptly for colliders that leave the world (Forget after
+/// RemoveCollider), and for the rest (destroyed while disabled) by a sweep once the set has
+/// doubled since the last one. The set stays within twice the pairs of live colliders.
+class IgnoredColliderPairs {
+ public:
+  bool empty() const { return keys_.empty(); }
+  size_t size() const { return keys_.size(); }
+  bool Contains(uint32_t a, uint32_t b) const { return keys_.count(Key(a, b)) != 0; }
+  /// True when the pair was not there before.
+  bool Add(const Collider& a, const Collider& b);
+  /// True when the pair was there.
+  bool Remove(uint32_t a, uint32_t b);
+  /// A collider left the world (disabled or destroyed): looked at again by DropDead.
+  void Leaving(const Collider& c);
+  /// Drops the pairs of colliders that left and are destroyed by now.
+  void DropDead();
+
+ private:
+  struct Member {
+    std::shared_ptr<Lifetime> life;
+    std::vector<uint32_t> partners;
+  };
+  static uint64_t Key(uint32_t a, uint32_t b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<uint64_t>(a) << 32) | b;
+  }
+  void Unlink(uint32_t id, uint32_t partner);
+  void Forget(uint32_t id);
+  void Sweep();
+
+  std::unordered_set<uint64_t> keys_;
+  std::unordered_map<uint32_t, Member> members_;
+  std::vector<uint32_t> leaving_;
+  size_t sweepAt_ = kMinSweep;
+  static constexpr size_t kMinSweep = 256;
+};
+
 /// One touching pair of colliders at the end of a step.
 struct PhysicsPairState {
   Ref<Collider> a, b;  // a has the lower instance id
@@ -58,13 +99,15 @@ struct PhysicsWorld::Impl {
 
   std::vector<Rigidbody*> bodies;       // registered bodies
   std::vector<Collider*> colliders;     // registered colliders (wheels included)
+  std::vector<Collider*> syncColliders; // the colliders SyncTransforms walks (a copy)
   std::vector<Joint*> joints;
+  std::vector<Joint*> stepJoints;             // the joints of the running step (a copy)
   std::vector<Rigidbody*> pendingBodies;      // registered, body not built yet
   std::vector<Collider*> pendingColliders;    // registered, not attached yet
   std::vector<Rigidbody*> dirtyBodies;        // compound or mass properties to rebuild
   std::vector<Collider*> dirtyObjects;        // own object (static / trigger) to rebuild
   bool depthOrderDirty = true;
-  std::set<std::pair<uint32_t, uint32_t>> ignoredPairs;  // collider instance ids, low first
+  IgnoredColliderPairs ignoredPairs;
   std::map<std::pair<uint32_t, uint32_t>, PhysicsPairState> pairs;  // touching at the last step
 
   Impl();
