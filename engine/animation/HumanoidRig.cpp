@@ -137,16 +137,20 @@ Transform* HumanoidRig::bone(HumanBodyBones b) const {
 }
 
 void HumanoidRig::ApplyPose(const HumanPose& pose) {
+  // One change stamp for the whole pose: each written bone dirties its subtree, and a subtree
+  // already dirtied by this pose (a parent bone written before) is not walked again.
+  uint64_t stamp = 0;
+  auto shared = [&stamp] { return stamp ? stamp : (stamp = Transform::NewChangeStamp()); };
   for (size_t i = 0; i < bones_.size(); ++i) {
     Transform* t = bones_[i].get();
     if (!t) continue;
-    // Unchanged bones (fingers, mostly) are not written: every write dirties the bone's subtree.
+    // Unchanged bones (fingers, mostly) are not written.
     const Quaternion q = restRotation_[i] * pose.rotation[i];
-    if (!(t->localRotation() == q)) t->SetLocalRotation(q);
+    if (!(t->localRotation() == q)) t->SetLocalRotation(q, shared());
   }
   if (Transform* hips = bones_[static_cast<size_t>(HumanBodyBones::Hips)].get()) {
     const Vector3 p = restPosition_[static_cast<size_t>(HumanBodyBones::Hips)] + pose.hipsOffset;
-    if (hips->localPosition() != p) hips->SetLocalPosition(p);
+    if (hips->localPosition() != p) hips->SetLocalPosition(p, shared());
   }
 }
 

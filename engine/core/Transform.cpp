@@ -31,6 +31,28 @@ void Transform::MarkDirtyFrom(uint64_t stamp, bool bumpStamp) {
   for (Transform* c : children_) c->MarkDirtyFrom(stamp, bumpStamp);
 }
 
+uint64_t Transform::NewChangeStamp() { return ++g_changeStamp; }
+
+// A dirty node carrying the batch's stamp has its whole subtree dirty and stamped already: a
+// dirty node's descendants are dirty (cleaning goes from the root down), and the walk that gave
+// it the stamp gave it to the subtree.
+void Transform::MarkDirtyShared(uint64_t stamp) {
+  if (changeStamp_ == stamp && worldDirty_) return;
+  worldDirty_ = true;
+  changeStamp_ = stamp;
+  for (Transform* c : children_) c->MarkDirtyShared(stamp);
+}
+
+void Transform::SetLocalRotation(const Quaternion& q, uint64_t sharedStamp) {
+  localRotation_ = q.normalized();
+  MarkDirtyShared(sharedStamp);
+}
+
+void Transform::SetLocalPosition(const Vector3& p, uint64_t sharedStamp) {
+  localPosition_ = p;
+  MarkDirtyShared(sharedStamp);
+}
+
 void Transform::UpdateWorld() const {
   if (!worldDirty_) return;
   if (parent_) {

@@ -90,6 +90,13 @@ class Transform {
   /// Finds a descendant by a "/"-separated path of child names.
   Transform* Find(std::string_view path) const;
 
+  /// Writes of a batch of transforms that share one change stamp (from NewChangeStamp), such as
+  /// an animation pose over a rig: a subtree already marked with that stamp is not walked again,
+  /// so posing n bones costs one walk of the rig rather than one per bone.
+  static uint64_t NewChangeStamp();
+  void SetLocalRotation(const Quaternion& q, uint64_t sharedStamp);
+  void SetLocalPosition(const Vector3& p, uint64_t sharedStamp);
+
   /// Stamp of the last change to this transform's world pose (a write to it or an ancestor).
   /// Consumers such as physics keep the last stamp they saw; stamps only grow.
   uint64_t changeStamp() const { return changeStamp_; }
@@ -103,6 +110,7 @@ class Transform {
   void SetWorldPose(const Vector3& p, const Quaternion& q, bool bumpStamp);
   void MarkDirty(bool bumpStamp);
   void MarkDirtyFrom(uint64_t stamp, bool bumpStamp);
+  void MarkDirtyShared(uint64_t stamp);
   void UpdateWorld() const;
 
   Entity* entity_;

@@ -83,6 +83,36 @@ TEST(TransformTest, ChangeStampsGrowOnWritesToTheTransformOrAnAncestorOnly) {
   ExpectNear(c.position(), {2, 0, 0});
 }
 
+TEST(TransformTest, WritesSharingAStampStillMoveAndStampEveryDescendant) {
+  // A chain a > b > c > d, posed in batches that share one stamp (as an animation pose is).
+  SceneFixture f;
+  Transform* chain[4];
+  for (int i = 0; i < 4; ++i) {
+    chain[i] = &f.Create(std::string(1, static_cast<char>('a' + i)))->transform();
+    if (i > 0) chain[i]->SetParent(chain[i - 1], false);
+    chain[i]->SetLocalPosition({0, 1, 0});
+  }
+  Transform &a = *chain[0], &b = *chain[1], &c = *chain[2], &d = *chain[3];
+  ExpectNear(d.position(), {0, 4, 0});
+  const uint64_t before = d.changeStamp();
+
+  // Child first, then the root: the root's walk stops where the batch has been, and d moves with both.
+  uint64_t stamp = Transform::NewChangeStamp();
+  c.SetLocalPosition({1, 1, 0}, stamp);
+  a.SetLocalRotation(Quaternion::Euler(0, 0, 90), stamp);  // +Y turns to -X
+  ExpectNear(d.position(), {-3, 2, 0});
+  EXPECT_EQ(d.changeStamp(), stamp);
+  EXPECT_GT(d.changeStamp(), before);
+
+  // A read between two writes of one batch cleans the subtree: the later write must dirty it again.
+  stamp = Transform::NewChangeStamp();
+  b.SetLocalPosition({0, 2, 0}, stamp);
+  ExpectNear(d.position(), {-4, 2, 0});
+  a.SetLocalRotation(Quaternion::identity, stamp);
+  ExpectNear(d.position(), {1, 5, 0});
+  for (Transform* t : chain) EXPECT_EQ(t->changeStamp(), stamp) << t->entity().name;
+}
+
 TEST(TransformTest, FindAndChildOrder) {
   SceneFixture f;
   Entity* root = f.Create("Ban");
