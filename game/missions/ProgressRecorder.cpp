@@ -96,6 +96,8 @@ void ProgressRecorder::LateUpdate() {
   if (const WantedLevelManager* wanted = wanted_.get()) {
     highestWantedLevel = std::max(highestWantedLevel, wanted->currentWantedLevel);
     Note("wanted", std::to_string(wanted->currentWantedLevel), true);
+    Note("copsOnFoot", std::to_string(wanted->currentNumberOfCopNpcsInScene), true);
+    Note("copCars", std::to_string(wanted->currentNumberOfCopVehiclesInScene), true);
   }
   // The HUD's centre message while it is shown.
   if (GameplayUIHandler* hud = GameplayUIHandler::Instance()) {

@@ -2,10 +2,10 @@
 // Play-progress diagnostics for scripted runs and their dumps: a timeline with one entry each
 // time one of the facts a player's progress is made of changes: the scene (every load, a reload
 // of the same scene included), the stored "CurrentLevel" and "Coins", the objective text, the
-// vehicle the player sits in, the wanted level, whether the player is alive, and the HUD's
-// centre message ("Mission Passed!", "Wasted!"). It keeps itself across scene loads (the restart
-// after a death included), so a whole run's story is in the last dump; a second recorder that
-// arrives with a reloaded scene removes itself.
+// vehicle the player sits in, the wanted level with the cops in the scene (on foot and in cars),
+// whether the player is alive, and the HUD's centre message ("Mission Passed!", "Wasted!"). It
+// keeps itself across scene loads (the restart after a death included), so a whole run's story is
+// in the last dump; a second recorder that arrives with a reloaded scene removes itself.
 
 #include <string>
 #include <vector>
@@ -23,7 +23,7 @@ class ProgressRecorder : public engine::Component {
  public:
   struct Entry {
     float t = 0;        // s of unscaled game time since the run started
-    std::string fact;   // scene, CurrentLevel, Coins, objective, vehicle, wanted, alive, message
+    std::string fact;   // scene, CurrentLevel, Coins, objective, vehicle, wanted, copsOnFoot, copCars, alive, message
     std::string value;  // the new value ("" for no vehicle or no message)
 
     static void Reflect(engine::TypeBuilder<Entry>& t);

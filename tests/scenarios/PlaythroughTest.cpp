@@ -210,6 +210,16 @@ TEST(Playthrough, FromAFreshStoreTheMenuLeadsToTheCityAPaidMissionACarAWantedLev
     EXPECT_TRUE(died) << name;
   }
   EXPECT_EQ(recorder["highestWantedLevel"], 1) << "three kills make one star, not more";
+  // Level 1 brings two cops on foot and one cop car.
+  const auto cops = tl.First("copsOnFoot", "2", wanted->t);
+  const auto copCar = tl.First("copCars", "1", wanted->t);
+  const auto calm = tl.First("wanted", "0", wanted->t);
+  EXPECT_TRUE(cops) << "two cops on foot";
+  EXPECT_TRUE(copCar) << "one cop car";
+  if (cops && copCar && calm) {
+    EXPECT_LT(cops->t, calm->t) << "while wanted";
+    EXPECT_LT(copCar->t, calm->t) << "while wanted";
+  }
   for (const Entry& e : tl.All("wanted")) EXPECT_LE(std::stoi(e.value), 1) << "at " << e.t;
 
   // The end: the level falls back to 0 after its 30 s of quiet, or the hero dies ("Wasted!").

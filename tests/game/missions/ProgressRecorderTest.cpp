@@ -53,8 +53,9 @@ TEST(ProgressRecorder, KeepsOneTimelineAcrossLoadsAndRecordsAReloadedScenesFacts
   ASSERT_EQ(recorders.size(), 1u) << "the reloaded scene's recorder removed itself";
   const ProgressRecorder& r = *recorders.front();
   EXPECT_EQ(r.entity().scene(), &f.world.persistentScene());
-  const std::vector<std::string> expected = {"scene=City", "CurrentLevel=0", "Coins=0", "wanted=0", "Coins=50",
-                                             "wanted=1", "scene=City", "wanted=0"};
+  const std::vector<std::string> expected = {"scene=City", "CurrentLevel=0", "Coins=0", "wanted=0", "copsOnFoot=0",
+                                             "copCars=0", "Coins=50", "wanted=1", "scene=City", "wanted=0",
+                                             "copsOnFoot=0", "copCars=0"};
   EXPECT_EQ(Timeline(r), expected);
   EXPECT_EQ(r.highestWantedLevel, 1);
   EXPECT_EQ(r.Last("wanted"), "0");
