@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Mathf.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -43,7 +44,8 @@ void MapUI::Reflect(TypeBuilder<MapUI>& t) {
   t.field("playerIcon", &MapUI::playerIcon)
       .field("miniMapView", &MapUI::miniMapView)
       .field("bigMapView", &MapUI::bigMapView)
-      .field("mapPlane", &MapUI::mapPlane);
+      .field("mapPlane", &MapUI::mapPlane)
+      .field("northMarker", &MapUI::northMarker);
 }
 
 void VehicleUI::Reflect(TypeBuilder<VehicleUI>& t) {
@@ -59,6 +61,7 @@ void GameUI::Reflect(TypeBuilder<GameUI>& t) {
       .field("vehicleUI", &GameUI::vehicleUI)
       .field("bigMapIconScale", &GameUI::bigMapIconScale)
       .field("miniMapFrameInterval", &GameUI::miniMapFrameInterval)
+      .field("northMarkerRadius", &GameUI::northMarkerRadius)
       .method("ShowBigMap", &GameUI::ShowBigMap)
       .method("MapSize", &GameUI::MapSize);
 }
@@ -151,6 +154,11 @@ void GameUI::ShowMiniMapUI() {
     const float yaw = camera ? camera->eulerAngles().y : hero->eulerAngles().y;
     mini->transform().SetRotation(Quaternion::Euler(90, yaw + 180, 0));
     mini->transform().SetPosition({p.x, y + 10, p.z});
+    // The mini-map shows the camera's way up, so north lies `yaw` degrees anticlockwise of up.
+    if (RectTransform* north = mapUI.northMarker.get()) {
+      const float a = yaw * Mathf::Deg2Rad;
+      north->anchoredPosition = Vector2{-std::sin(a), std::cos(a)} * northMarkerRadius;
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/input/KeyCode.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace game {
@@ -40,6 +41,7 @@ struct MapUI {
   engine::Ref<engine::Camera> miniMapView;      // top-down camera following the hero
   engine::Ref<engine::Camera> bigMapView;       // orthographic camera of the big map
   engine::Ref<engine::Transform> mapPlane;      // the big map's surface; its y sets the map heights (0 when unset)
+  engine::Ref<engine::RectTransform> northMarker;  // optional "N" on the turning mini-map, kept towards north
 
   static void Reflect(engine::TypeBuilder<MapUI>& t);
 };
@@ -72,6 +74,7 @@ class GameUI : public engine::Component {
   VehicleUI vehicleUI;
   float bigMapIconScale = 0.5f;  // icon size on the big map against the mini-map's at the same zoom
   int miniMapFrameInterval = 1;  // frames per mini-map redraw (1: every frame, 2: every other one)
+  float northMarkerRadius = 60;  // canvas units from the mini-map's centre to the "N"
 
   /// Places the player icon and the mini-map camera above the hero.
   void ShowMiniMapUI();

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "VehicleHudScene.h"
+#include "engine/core/Mathf.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/render/FrameCapture.h"
 #include "engine/render/MeshFilter.h"
@@ -58,6 +59,8 @@ int CountFill(const FrameCapture& img) {
 TEST(MapTest, IconAndMiniMapCameraFollowTheHeroAboveTheMapPlane) {
   HudScene h;
   h.gameUI->mapUI.playerIcon = TemplateRef{"PlayerIcon"};
+  RectTransform* north = h.s.Add("North", {0.5f, 0.5f}, {0, 0}, {18, 18}, h.miniMap)->GetComponent<RectTransform>();
+  h.gameUI->mapUI.northMarker = north;
   h.s.f.Step();
   Entity* icon = GameUI::instPlayerIcon.get();
   ASSERT_TRUE(icon);
@@ -66,7 +69,7 @@ TEST(MapTest, IconAndMiniMapCameraFollowTheHeroAboveTheMapPlane) {
     Vector3 hero;
     float heroYaw, cameraYaw;
   };
-  for (Case c : {Case{{12, 0.2f, -7}, 30, 70}, Case{{-250, 3, 400}, 200, 10}, Case{{0, 0, 0}, 0, 0}}) {
+  for (Case c : {Case{{12, 0.2f, -7}, 30, 70}, Case{{-250, 3, 400}, 200, 10}, Case{{0, 0, 0}, 0, 0}, Case{{5, 0, 5}, 0, 90}}) {
     SCOPED_TRACE(c.heroYaw);
     h.hero->transform().SetPositionAndRotation(c.hero, Quaternion::Euler(0, c.heroYaw, 0));
     h.s.camera->transform().SetPositionAndRotation(c.hero + Vector3{0, 2, -4}, Quaternion::Euler(15, c.cameraYaw, 0));
@@ -79,6 +82,12 @@ TEST(MapTest, IconAndMiniMapCameraFollowTheHeroAboveTheMapPlane) {
     EXPECT_TRUE(Vector3::Distance(mt.position(), {c.hero.x, kH + 10, c.hero.z}) < 1e-3f);
     EXPECT_LT(AngleBetween(mt.forward(), Vector3::down), 0.1f);
     EXPECT_LT(AngleBetween(mt.up(), Yaw(c.cameraYaw + 180)), 0.1f) << "turned with the on-foot camera, plus 180";
+    // The "N" sits on the mini-map where north shows: up while the camera looks north, on the
+    // left while it looks east.
+    const float a = c.cameraYaw * Mathf::Deg2Rad;
+    const Vector2 n = north->anchoredPosition;
+    EXPECT_NEAR(n.x, -std::sin(a) * h.gameUI->northMarkerRadius, 1e-3f);
+    EXPECT_NEAR(n.y, std::cos(a) * h.gameUI->northMarkerRadius, 1e-3f);
   }
   // Without a map plane the heights are from 0.
   h.gameUI->mapUI.mapPlane.Reset();
