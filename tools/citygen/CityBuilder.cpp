@@ -81,6 +81,7 @@ class Builder {
     Edges();
     TrafficLightPoles();
     PlaceMarkers();
+    Bounds();  // last: it encloses everything above and nothing is placed against it
     return std::move(model_);
   }
 
@@ -425,6 +426,40 @@ class Builder {
       const Vec3 p = alongX ? Vec3{s, kPavementTop, mid} : Vec3{mid, kPavementTop, s};
       Tree("Tree.Promenade." + std::to_string(++n), p, rng.Uniform(0.9, 1.2));
     }
+  }
+
+  // ---- the boundary: invisible walls and a lid just outside everything built ----
+
+  void Bounds() {
+    double minX = 1e18, maxX = -1e18, minZ = 1e18, maxZ = -1e18, bottom = 0, top = 0;
+    for (const Box& b : model_.boxes) {
+      minX = std::min(minX, b.minX());
+      maxX = std::max(maxX, b.maxX());
+      minZ = std::min(minZ, b.minZ());
+      maxZ = std::max(maxZ, b.maxZ());
+      bottom = std::min(bottom, b.bottom());
+      top = std::max(top, b.top());
+    }
+    const Boundary& bd = d_.boundary;
+    if (bd.height <= top)
+      throw CityDescriptionError(d_.file + ": boundary.height " + std::to_string(bd.height) +
+                                 " m must be above the tallest building (" + std::to_string(top) + " m)");
+    const double t = bd.thickness, low = bottom - 1, high = bd.height;
+    // The walls' inner faces lie on the outer edges of the ground and the water; the north and
+    // south walls run over the corners.
+    Add("Boundary.West", "Boundary", BoxKind::Boundary, minX - t, minX, low, high, minZ, maxZ, Rgb{});
+    Add("Boundary.East", "Boundary", BoxKind::Boundary, maxX, maxX + t, low, high, minZ, maxZ, Rgb{});
+    Add("Boundary.South", "Boundary", BoxKind::Boundary, minX - t, maxX + t, low, high, minZ - t, minZ, Rgb{});
+    Add("Boundary.North", "Boundary", BoxKind::Boundary, minX - t, maxX + t, low, high, maxZ, maxZ + t, Rgb{});
+    Add("Boundary.Lid", "Boundary", BoxKind::Boundary, minX - t, maxX + t, high, high + t, minZ - t, maxZ + t, Rgb{});
+    if (bd.apron <= 0) return;
+    // Drawn land beyond the walls (the camera may swing past a wall the hero stands against).
+    const double a = bd.apron, x0 = minX - t - a, x1 = maxX + t + a;
+    const Rgb& g = d_.palette.grass;
+    Add("Boundary.Apron.West", "Boundary", BoxKind::Apron, x0, minX - t, kGroundBottom, kPavementTop, minZ - t, maxZ + t, g);
+    Add("Boundary.Apron.East", "Boundary", BoxKind::Apron, maxX + t, x1, kGroundBottom, kPavementTop, minZ - t, maxZ + t, g);
+    Add("Boundary.Apron.South", "Boundary", BoxKind::Apron, x0, x1, kGroundBottom, kPavementTop, minZ - t - a, minZ - t, g);
+    Add("Boundary.Apron.North", "Boundary", BoxKind::Apron, x0, x1, kGroundBottom, kPavementTop, maxZ + t, maxZ + t + a, g);
   }
 
   void TrafficLightPoles() {

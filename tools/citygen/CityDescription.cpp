@@ -274,6 +274,13 @@ CityDescription ParseCityDescription(const nlohmann::json& doc, const std::strin
     d.promenadeTreeSpacing = f.Number("promenadeTreeSpacing", 24, 4, 500);
     f.Finish();
   }
+  if (root.Has("boundary")) {
+    ObjectReader b(root.Raw("boundary"), file, "boundary");
+    d.boundary.height = b.Number("height", 300, 20, 5000);
+    d.boundary.thickness = b.Number("thickness", 10, 1, 100);
+    d.boundary.apron = b.Number("apron", 40, 0, 1000);
+    b.Finish();
+  }
   {
     static const InJson kEmpty = InJson::object();
     ObjectReader p(root.Has("palette") ? doc.at("palette") : kEmpty, file, "palette");

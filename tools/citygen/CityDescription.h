@@ -78,6 +78,14 @@ struct MissionZone {
   Vec3 size{20, 4, 20};        // m, extent of the zone
 };
 
+/// The invisible box around the whole city: four walls just outside the outermost ground and
+/// water, and a lid, so nothing leaves it on foot, on wheels or in the air.
+struct Boundary {
+  double height = 300;    // m, the lid's underside (above every building; the helicopter's ceiling)
+  double thickness = 10;  // m, of the walls and the lid (thick, so a fast body does not pass in one step)
+  double apron = 40;      // m of drawn ground beyond the walls, so the camera looking past them sees land
+};
+
 struct Palette {
   Rgb asphalt, crossing, pavement, grass, quay, water, seabed, helipad, parking, lamp, trafficLight, trunk, canopy;
 };
@@ -111,6 +119,7 @@ struct CityDescription {
   double lampSpacing = 30;  // m
   double lampHeight = 6;    // m
   double promenadeTreeSpacing = 24;  // m
+  Boundary boundary;
   Palette palette;
   Placements placements;
   std::vector<MissionZone> missionZones;

@@ -36,7 +36,7 @@ bool BlocksNavigation(BoxKind kind) {
   }
 }
 
-bool IsSolid(BoxKind kind) { return kind != BoxKind::TreeCanopy; }
+bool IsSolid(BoxKind kind) { return kind != BoxKind::TreeCanopy && kind != BoxKind::Apron; }
 
 const char* KindName(BoxKind kind) {
   switch (kind) {
@@ -53,6 +53,8 @@ const char* KindName(BoxKind kind) {
     case BoxKind::TrafficLightPole: return "TrafficLightPole";
     case BoxKind::TreeTrunk: return "TreeTrunk";
     case BoxKind::TreeCanopy: return "TreeCanopy";
+    case BoxKind::Boundary: return "Boundary";
+    case BoxKind::Apron: return "Apron";
   }
   return "?";
 }

@@ -24,6 +24,8 @@ enum class BoxKind {
   TrafficLightPole,  // pole of a traffic light (the lamps come with the way network)
   TreeTrunk,         // solid trunk
   TreeCanopy,        // leaves: drawn, not solid
+  Boundary,          // invisible wall or lid around the whole city: solid, on the "Ignore Raycast" layer
+  Apron,             // ground beyond the boundary walls, seen past them: drawn, not solid, not walkable
 };
 
 /// Tag of a box kind ("" for none).

@@ -14,6 +14,9 @@ Json BoxEntity(const Box& b, const EmitOptions& emit) {
   const std::string tag = TagOf(b.kind);
   if (!tag.empty()) e["tag"] = tag;
   if (b.kind == BoxKind::Building) e["layer"] = "Impact";  // crawlable walls
+  // Bodies collide with the boundary; the default queries (ground checks, spawn rays) and the
+  // hero's grapple, laser, crawl and camera rays, which list their layers, do not see it.
+  if (b.kind == BoxKind::Boundary) e["layer"] = "Ignore Raycast";
   e["transform"] = {{"position", ToJson3(b.center)}, {"scale", ToJson3(b.size)}};
   Json comps = BoxComponents(b, emit);
   if (!comps.empty()) e["components"] = std::move(comps);
@@ -139,7 +142,11 @@ Json BuildSceneJson(const CityModel& model, const CityDescription& d, const Emit
   const std::vector<std::string> boxGroups = {"Streets", "Ground", "Buildings", "Furniture", "Water"};
   std::map<std::string, Json> groups;
   for (const std::string& g : boxGroups) groups[g] = Json::array();
-  for (const Box& b : model.boxes) groups[b.group].push_back(BoxEntity(b, emit));
+  Json boundary = Json::array();
+  for (const Box& b : model.boxes) {
+    if (b.group == "Boundary") boundary.push_back(BoxEntity(b, emit));
+    else groups.at(b.group).push_back(BoxEntity(b, emit));
+  }
   Json city = Json::array();
   for (const std::string& g : boxGroups) city.push_back(Group(g, std::move(groups[g])));
 
@@ -178,6 +185,8 @@ Json BuildSceneJson(const CityModel& model, const CityDescription& d, const Emit
   for (Json& g : markerRoots) entities.push_back(std::move(g));
   // The way network waits for its components; without them it would be empty entities only.
   if (emit.wayNetwork) entities.push_back(WayNetworkEntity(model.graph, emit));
+  // Last, so everything before keeps its place in the file (and its order of creation).
+  if (!boundary.empty()) entities.push_back(Group("Boundary", std::move(boundary)));
   doc["entities"] = std::move(entities);
   return doc;
 }

@@ -111,7 +111,7 @@ Json BoxComponents(const Box& box, const EmitOptions& emit) {
     if (box.kind == BoxKind::Water) list.push_back({{"type", "BoxCollider"}, {"fields", {{"isTrigger", true}}}});
     else list.push_back({{"type", "BoxCollider"}});
   }
-  AddRenderer(list, box.color, emit);
+  if (box.kind != BoxKind::Boundary) AddRenderer(list, box.color, emit);  // the boundary is invisible
   if (emit.navigation) {
     if (IsWalkable(box.kind)) list.push_back({{"type", "NavMeshSource"}, {"fields", {{"area", 1}}}});
     else if (BlocksNavigation(box.kind)) list.push_back({{"type", "NavMeshSource"}, {"fields", {{"area", 0}}}});

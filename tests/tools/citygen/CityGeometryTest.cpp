@@ -94,6 +94,61 @@ TEST_F(GeneratedCity, HasTheDistrictsTheGameNeeds) {
   EXPECT_NEAR(heli->py, pad->top(), 0.01);
 }
 
+// The invisible box around the city: four walls whose inner faces touch the outermost ground and
+// water all round, overlapping at the corners, and a lid above every building; nothing of the
+// city lies outside it. Only bodies meet it (a layer of its own kind, not the crawlable "Impact").
+TEST_F(GeneratedCity, TheBoundaryWallsAndLidEncloseEveryStreetGroundBuildingAndTheWater) {
+  const SceneEntity* w = Find("Boundary.West");
+  const SceneEntity* e = Find("Boundary.East");
+  const SceneEntity* so = Find("Boundary.South");
+  const SceneEntity* n = Find("Boundary.North");
+  const SceneEntity* lid = Find("Boundary.Lid");
+  for (const SceneEntity* b : {w, e, so, n, lid}) {
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->layer, engine::LayerMask::NameToLayer("Ignore Raycast")) << b->name;
+    EXPECT_GE(std::min({b->sx, b->sy, b->sz}), 5) << b->name << " is too thin to hold a fast body";
+  }
+  const double inW = w->px + w->sx / 2, inE = e->px - e->sx / 2, inS = so->pz + so->sz / 2, inN = n->pz - n->sz / 2;
+  const double lidBottom = lid->py - lid->sy / 2;
+  // Closed at the corners: the north and south walls reach over the outer faces of the others,
+  // which run from wall to wall; all walls reach the lid.
+  for (const SceneEntity* ns : {so, n}) {
+    EXPECT_LE(ns->px - ns->sx / 2, w->px - w->sx / 2 + 0.01);
+    EXPECT_GE(ns->px + ns->sx / 2, e->px + e->sx / 2 - 0.01);
+  }
+  for (const SceneEntity* we : {w, e}) {
+    EXPECT_LE(we->pz - we->sz / 2, inS + 0.01);
+    EXPECT_GE(we->pz + we->sz / 2, inN - 0.01);
+  }
+  for (const SceneEntity* b : {w, e, so, n}) EXPECT_GE(b->top(), lidBottom - 0.01) << b->name;
+  EXPECT_LE(lid->px - lid->sx / 2, w->px - w->sx / 2 + 0.01);
+  EXPECT_GE(lid->px + lid->sx / 2, e->px + e->sx / 2 - 0.01);
+
+  size_t inside = 0, streets = 0;
+  double lowest = 0;
+  for (const SceneEntity& b : *entities) {
+    if (!b.box || b.group == "Boundary") continue;
+    ++inside;
+    streets += b.tag == "street";
+    EXPECT_GE(b.px - b.sx / 2, inW - 0.01) << b.name;
+    EXPECT_LE(b.px + b.sx / 2, inE + 0.01) << b.name;
+    EXPECT_GE(b.pz - b.sz / 2, inS - 0.01) << b.name;
+    EXPECT_LE(b.pz + b.sz / 2, inN + 0.01) << b.name;
+    EXPECT_LT(b.top(), lidBottom) << b.name;
+    lowest = std::min(lowest, b.py - b.sy / 2);
+  }
+  EXPECT_GT(streets, 100u);
+  EXPECT_GT(inside, 2000u);
+  for (const SceneEntity* b : {w, e, so, n}) EXPECT_LE(b->py - b->sy / 2, lowest) << b->name << " leaves a gap under it";
+  // The walls touch the ground's outer edge: the outskirts and the water reach them.
+  const SceneEntity* east = Find("Outskirts.east");
+  ASSERT_NE(east, nullptr);
+  EXPECT_NEAR(east->px + east->sx / 2, inE, 0.01);
+  const SceneEntity* water = Find("Water.Volume");
+  ASSERT_NE(water, nullptr);
+  EXPECT_NEAR(water->pz - water->sz / 2, inS, 0.01);
+}
+
 TEST_F(GeneratedCity, TheHeroStartsOnAStreetOrPavement) {
   const SceneEntity* hero = Find("Spawn/HeroStart");
   ASSERT_NE(hero, nullptr);

@@ -1,6 +1,7 @@
 // The city with the components of every engine module that exists in this tree: colliders the
 // physics queries hit with the right tags and layers, a navigation mesh on pavements and
-// crossings (not on the asphalt), and renderers. Parts whose module is missing are skipped.
+// crossings (not on the asphalt), renderers, and the boundary that holds bodies in. Parts whose
+// module is missing are skipped.
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,20 @@
 #if CITYGEN_HAS_PHYSICS
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #endif
 #if CITYGEN_HAS_NAVIGATION
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshHit.h"
 #include "engine/navigation/NavMeshPath.h"
+#include "engine/navigation/NavMeshSource.h"
 #include "engine/navigation/NavigationTypes.h"
 #endif
 #if CITYGEN_HAS_RENDER
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTypes.h"
 #endif
 
@@ -134,6 +140,73 @@ TEST_F(CityWithModules, PedestriansCanWalkFromTheHeroToTheFarCornersOverCrossing
   const GraphNode& node = out.model.graph.nodes[out.model.graph.paths.front().nodes[1]];
   const engine::Vector3 onAsphalt{static_cast<float>(node.position.x), 0, static_cast<float>(node.position.z)};
   EXPECT_FALSE(engine::NavMesh::SamplePosition(onAsphalt, hit, 3.0f, engine::NavMesh::AllAreas));
+}
+#endif
+
+#if CITYGEN_HAS_PHYSICS
+// The boundary holds bodies in: a ball thrown at the east wall at 40 m/s (faster than a car)
+// bounces back inside, and one flown up into the lid stays under it. The hero's rays (their
+// explicit layer lists: grapple, laser, crawl, camera) and the default queries pass through it;
+// it is not drawn and adds nothing to the navigation mesh.
+TEST_F(CityWithModules, TheBoundaryStopsBodiesButNotTheHerosRaysAndIsNeitherDrawnNorNavigable) {
+  ASSERT_TRUE(emit.colliders);
+  auto box = [&](const char* name) {
+    for (const Box& b : out.model.boxes)
+      if (b.name == name) return b;
+    ADD_FAILURE() << name;
+    return Box{};
+  };
+  const Box east = box("Boundary.East"), lid = box("Boundary.Lid");
+  const float innerEast = static_cast<float>(east.minX()), lidBottom = static_cast<float>(lid.bottom());
+  struct Throw {
+    const char* what;
+    engine::Vector3 from, velocity;
+  };
+  const Throw throws[] = {{"at the east wall", {innerEast - 30, 3, 0}, {40, 0, 0}},
+                          {"up into the lid", {0, lidBottom - 30, 0}, {0, 40, 0}}};
+  for (const Throw& t : throws) {
+    SCOPED_TRACE(t.what);
+    engine::Entity* ball = f.Create("Ball");
+    ball->transform().SetPosition(t.from);
+    ball->AddComponent<engine::SphereCollider>()->radius = 0.5f;
+    auto* body = ball->AddComponent<engine::Rigidbody>();
+    body->useGravity = false;
+    body->SetVelocity(t.velocity);
+    float farthestX = -1e9f, highest = -1e9f;
+    for (int k = 0; k < 90; ++k) {
+      f.Step();
+      farthestX = std::max(farthestX, ball->transform().position().x);
+      highest = std::max(highest, ball->transform().position().y);
+    }
+    EXPECT_LT(farthestX, innerEast);
+    EXPECT_LT(highest, lidBottom);
+    f.world.Destroy(ball);
+    f.Step();
+  }
+
+  // From a street near the east edge, looking east and up: the hero's layers see nothing of it.
+  const engine::Vector3 eye{innerEast - 20, 2, 0};
+  const engine::LayerMask heroRays = engine::LayerMask::GetMask({"Default", "Impact", "NPC", "Vehicle"});
+  engine::RaycastHit hit;
+  for (const engine::Vector3 dir : {engine::Vector3::right, engine::Vector3::up}) {
+    EXPECT_FALSE(engine::Physics::Raycast(eye, dir, hit, 1000, heroRays)) << hit.collider->entity().name;
+    EXPECT_FALSE(engine::Physics::Raycast(eye, dir, hit, 1000)) << "default layers: " << hit.collider->entity().name;
+  }
+  ASSERT_TRUE(engine::Physics::Raycast(eye, engine::Vector3::right, hit, 1000, engine::Physics::AllLayers));
+  EXPECT_EQ(hit.collider->entity().name, "Boundary.East");
+  EXPECT_NEAR(hit.distance, 20, 0.05);
+
+  for (const char* name : {"Boundary/Boundary.West", "Boundary/Boundary.Lid"}) {
+    engine::Entity* wall = f.world.Find(name);
+    ASSERT_NE(wall, nullptr) << name;
+    EXPECT_NE(wall->GetComponent<engine::BoxCollider>(), nullptr) << name;
+#if CITYGEN_HAS_NAVIGATION
+    EXPECT_EQ(wall->GetComponent<engine::NavMeshSource>(), nullptr) << name;
+#endif
+#if CITYGEN_HAS_RENDER
+    EXPECT_EQ(wall->GetComponent<engine::MeshRenderer>(), nullptr) << name;
+#endif
+  }
 }
 #endif
 
