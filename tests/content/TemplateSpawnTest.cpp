@@ -197,6 +197,7 @@ TEST_F(TemplateSpawn, TheBikeRollsOnTwoWheelCollidersWithTyresAndASeat) {
     EXPECT_NE(w->entity().GetComponentInChildren<MeshRenderer>(), nullptr) << "a tyre mesh under " << w->entity().name;
   }
   EXPECT_NEAR(e->GetComponent<Rigidbody>()->mass, 200.0f, 20.0f);
-  for (const char* part : {"MainBody", "Handlebar", "HandleTrigger", "SitPoint"})
+  // The seat sits on the drawn frame, so the rider leans with it.
+  for (const char* part : {"MainBody", "Handlebar", "HandleTrigger", "MainBody/SitPoint"})
     EXPECT_NE(f.world.Find(std::string("Bike_Sport/") + part), nullptr) << part;
 }

@@ -115,6 +115,45 @@ TEST_F(BikeControlTest, StaysUprightAtSpeedAndLeansIntoTurnsAgainstTheSteerWithi
   }
 }
 
+// The hero in the seat leans and lifts with the drawn body, not with the upright physics body.
+TEST_F(BikeControlTest, TheSeatedRiderLiftsWithTheBodyInAWheelieAndLeansWithItThroughATurn) {
+  Bike bike = Spawn();
+  ASSERT_TRUE(bike.control && bike.control->ready());
+  auto* parts = bike.root->GetComponent<BikeComponents>();
+  auto hero = TemplateLibrary::Get().Find("Hero");
+  ASSERT_TRUE(parts && hero);
+  Entity* rider = World::Current().Instantiate(*hero, parts->sitPoint->position(), Quaternion::identity);
+  rider->GetComponent<DriveVehicle>()->SeatOnBike(*parts);
+  Throttle(1);
+  f.StepSeconds(7);
+  ASSERT_GT(bike.control->speed, 60);
+  ASSERT_GE(bike.control->currentGear, 2);
+  ASSERT_EQ(bike.ai->vehicleStatus, VehicleStatus::Player) << "still ridden by the hero";
+  const Transform& body = *bike.control->bikeSetting.MainBody;
+  const Transform& seated = rider->transform();
+  const Transform& root = bike.root->transform();
+
+  Boost(true);
+  float maxWheelie = 0;
+  for (int i = 0; i < 30; ++i) {
+    f.Step();
+    maxWheelie = std::max(maxWheelie, Vector3::Angle(body.forward(), root.forward()));
+    ASSERT_LT(Vector3::Angle(seated.forward(), body.forward()), 1) << "frame " << i << " of the wheelie";
+  }
+  Boost(false);
+  EXPECT_GT(maxWheelie, 5) << "the front rose, and the rider with it";
+  f.StepSeconds(2);
+
+  Steer(1);
+  float maxLean = 0;
+  for (int i = 0; i < 45; ++i) {
+    f.Step();
+    maxLean = std::max(maxLean, Vector3::Angle(body.up(), root.up()));
+    ASSERT_LT(Vector3::Angle(seated.up(), body.up()), 1) << "frame " << i << " of the turn";
+  }
+  EXPECT_GT(maxLean, 10) << "the body leaned, and the rider with it";
+}
+
 TEST_F(BikeControlTest, ABoostAtSpeedLiftsTheFrontWheelAtTheSpeedScaledRateAndItFallsBackWhenTheBoostEnds) {
   Bike bike = Spawn();
   ASSERT_TRUE(bike.control && bike.control->ready());
