@@ -56,8 +56,14 @@ void CameraShake::ShakeFrom(Vector3 source, float a, float radius, float d) {
 }
 
 CameraShake* CameraShake::Main() {
-  Camera* cam = Camera::main();
-  return cam ? cam->entity().GetComponent<CameraShake>() : nullptr;
+  // As Camera::main() picks it, without its warning: scenes without a game camera (tests,
+  // template previews) blow things up too.
+  Camera* best = nullptr;
+  for (Camera* c : Camera::allCameras())
+    if (c->entity().CompareTag("MainCamera") && !c->entity().destroyPending() &&
+        (!best || c->instanceId() < best->instanceId()))
+      best = c;
+  return best ? best->entity().GetComponent<CameraShake>() : nullptr;
 }
 
 void CameraShake::HeroHit(float damage) {
