@@ -26,7 +26,7 @@ TEST(WantedScreens, EightKillsBringTheCopsTheHeroShootsAndIsWasted) {
   for (int i = 0; i < kVictims; ++i)
     run.Add(Call(0.5 + 0.2 * i, "Victim " + std::to_string(i + 1), "NPCHealthManager", "GetDamage", 1000));
   // The cops come from behind the hero: turn the camera round and step towards them.
-  run.AddAll({Axis(3.0, "Mouse X", 2), Axis(4.5, "Mouse X", 0), Axis(4.5, "Vertical", 1), Axis(4.8, "Vertical", 0)});
+  run.AddAll({Axis(3.0, "Mouse X", 2), Axis(4.2, "Mouse X", 0), Axis(4.5, "Vertical", 1), Axis(4.8, "Vertical", 0)});
   run.Shot(6.5, "wanted");
   run.Add(Call(6.6, "Hero", "WeaponManager", "GiveWeapon", "Rifle"));
   for (int i = 0; i < 6; ++i) run.AddAll(Press(7.2 + 0.2 * i, "Fire3", 0.05));
