@@ -7,6 +7,7 @@
 // lets the hero walk a fixed loop, runs a warm-up, then `--seconds` of game time at 30 frames per
 // second and prints frame-time percentiles, the share of each subsystem (from the engine's frame
 // profiler), peak RSS and the entity count; the same numbers go to a JSON file.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
       .Switch("stand-ins", "spawn the bench's own bodies for kinds without a template")
       .Switch("wander", "template walkers get the bench's wandering driver besides their own AI (the old runs)")
       .Switch("calm-cops", "cops wander like pedestrians instead of attacking the hero")
+      .Switch("no-top-up", "do not replace what dies or is despawned (the population manager alone refills)")
       .Switch("no-profile", "leave the frame profiler off (pure frame times, no subsystem shares)")
       .Switch("quiet", "print only the summary line");
   std::string error;
@@ -129,6 +131,10 @@ int main(int argc, char** argv) {
   FrameProfiler::Reset();
   FrameProfiler::SetEnabled(profile);
   for (auto& s : spawned) bench::Population::ResetPaths(s);
+  // The manager's live counts, once a second.
+  int humansMin = manager ? manager->currentHumans : 0, vehiclesMin = manager ? manager->currentVehicles : 0;
+  double humansSum = 0, vehiclesSum = 0;
+  int managerSamples = 0;
   std::vector<double> frameMs;
   frameMs.reserve(static_cast<size_t>(frames));
   double totalMs = 0;
@@ -149,8 +155,21 @@ int main(int argc, char** argv) {
       heroLast = p;
       if (i % 30 == 0) heroTrack.push_back({p.x, p.y, p.z});
     }
-    if (i % 30 == 29)
+    if (i % 30 == 29) {
       for (auto& s : spawned) bench::Population::Sample(s);
+      // Wanderers leave the 150 m disc faster than the spawner (one pedestrian every 2 s, none
+      // within 25 m of another) brings new ones: the bench keeps each kind at its size.
+      if (!flags.On("no-top-up"))
+        for (size_t k = 0; k < spawned.size(); ++k)
+          if (bench::PopulationKinds()[k].name != "copcars") population.TopUp(spawned[k], bench::PopulationKinds()[k], options);
+      if (manager) {
+        humansMin = std::min(humansMin, manager->currentHumans);
+        vehiclesMin = std::min(vehiclesMin, manager->currentVehicles);
+        humansSum += manager->currentHumans;
+        vehiclesSum += manager->currentVehicles;
+        ++managerSamples;
+      }
+    }
   }
   FrameProfiler::SetEnabled(false);
   loop.Stop();
@@ -196,8 +215,8 @@ int main(int argc, char** argv) {
       const auto& s = spawned[k];
       std::printf("  %-12s %4d of %4d", s.kind.c_str(), s.spawned, s.requested);
       if (s.spawned > 0)
-        std::printf("  alive at the end %4d, moving (>= %.0f m) %4d, mean path %6.1f m", liveness[k].alive,
-                    bench::Liveness::kMovingMetres, liveness[k].moving, liveness[k].meanPath);
+        std::printf("  replaced %4d, alive at the end %4d, moving (>= %.0f m) %4d, mean path %6.1f m", s.replaced,
+                    liveness[k].alive, bench::Liveness::kMovingMetres, liveness[k].moving, liveness[k].meanPath);
       if (!s.templates.empty()) {
         std::printf("  templates:");
         for (const auto& t : s.templates) std::printf(" %s", t.c_str());
@@ -206,9 +225,11 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
     if (manager)
-      std::printf("population manager at the end: humans %d/%d, vehicles %d/%d; live pedestrian AIs %d, AI drivers %d\n",
-                  manager->currentHumans, manager->maxHumans, manager->currentVehicles, manager->maxVehicles, walkersNow,
-                  carsNow);
+      std::printf("population manager: humans %d/%d at the end (mean %.0f, min %d), vehicles %d/%d (mean %.0f, min %d); "
+                  "live pedestrian AIs %d, AI drivers %d at the end\n",
+                  manager->currentHumans, manager->maxHumans, managerSamples ? humansSum / managerSamples : 0.0, humansMin,
+                  manager->currentVehicles, manager->maxVehicles, managerSamples ? vehiclesSum / managerSamples : 0.0,
+                  vehiclesMin, walkersNow, carsNow);
     std::printf("hero: %s, walked %.1f m in the measured run\n", hero ? "found" : "missing (no entity tagged Player)", heroPath);
     std::printf("entities %zu (scene %zu), rigid bodies %d (%d simulated, %d of them asleep at the end), peak RSS %.1f MiB "
                 "(%.1f MiB before the load)\n",
@@ -242,7 +263,7 @@ int main(int argc, char** argv) {
     for (size_t k = 0; k < spawned.size(); ++k) {
       const auto& s = spawned[k];
       pop.push_back({{"kind", s.kind}, {"requested", s.requested}, {"spawned", s.spawned}, {"templates", s.templates},
-                     {"standIns", s.standIns}, {"counted", s.counted}, {"note", s.note}, {"alive", liveness[k].alive},
+                     {"standIns", s.standIns}, {"counted", s.counted}, {"replaced", s.replaced}, {"note", s.note}, {"alive", liveness[k].alive},
                      {"moving", liveness[k].moving}, {"meanPathMetres", liveness[k].meanPath}});
     }
     out["population"] = pop;
@@ -252,8 +273,14 @@ int main(int argc, char** argv) {
     out["livePedestrianAIs"] = walkersNow;
     out["liveAIDrivers"] = carsNow;
     if (manager)
-      out["manager"] = {{"currentHumans", manager->currentHumans}, {"maxHumans", manager->maxHumans},
-                        {"currentVehicles", manager->currentVehicles}, {"maxVehicles", manager->maxVehicles}};
+      out["manager"] = {{"currentHumans", manager->currentHumans},
+                        {"maxHumans", manager->maxHumans},
+                        {"currentVehicles", manager->currentVehicles},
+                        {"maxVehicles", manager->maxVehicles},
+                        {"meanHumans", managerSamples ? humansSum / managerSamples : 0.0},
+                        {"minHumans", humansMin},
+                        {"meanVehicles", managerSamples ? vehiclesSum / managerSamples : 0.0},
+                        {"minVehicles", vehiclesMin}};
     out["entities"] = entities;
     out["sceneEntities"] = sceneEntities;
     out["rigidbodies"] = bodies;

@@ -188,6 +188,24 @@ SpawnReport Population::Spawn(const PopulationKind& kind, int count, const Spawn
   return r;
 }
 
+void Population::TopUp(SpawnReport& r, const PopulationKind& kind, const SpawnOptions& options) {
+  int alive = 0;
+  for (const auto& e : r.entities) alive += e ? 1 : 0;
+  if (r.spawned == 0 || alive >= r.requested) return;
+  // Spacing against where the kind's live entities are now, not where every spawn once was.
+  std::vector<Vector3>& spots = kind.vehicle ? vehicles_ : walkers_;
+  spots.clear();
+  for (const auto& e : r.entities)
+    if (e) spots.push_back(e->transform().position());
+  SpawnReport more = Spawn(kind, r.requested - alive, options);
+  for (size_t i = 0; i < more.entities.size(); ++i) {
+    r.entities.push_back(more.entities[i]);
+    r.last.push_back(more.last[i]);
+    r.path.push_back(0.0);
+  }
+  r.replaced += more.spawned;
+}
+
 void Population::ResetPaths(SpawnReport& r) {
   r.last.assign(r.entities.size(), Vector3::zero);
   r.path.assign(r.entities.size(), 0.0);

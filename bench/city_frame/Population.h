@@ -60,6 +60,7 @@ struct SpawnReport {
   std::vector<engine::Ref<engine::Entity>> entities;  // what was spawned (roots)
   std::vector<engine::Vector3> last;   // last sampled position per entity
   std::vector<double> path;            // metres covered per entity since ResetPaths
+  int replaced = 0;                    // spawned by TopUp
 };
 
 class Population {
@@ -67,6 +68,9 @@ class Population {
   /// `around`/`radius` limit placement to a disc around a point (radius ≤ 0: the whole city).
   Population(const StreetNetwork& streets, engine::Vector3 around, float radius);
   SpawnReport Spawn(const PopulationKind& kind, int count, const SpawnOptions& options);
+  /// Spawns what the kind lacks of its requested size (gone by death or despawn), counted in as
+  /// at the start; the new entities join the report (their paths start at zero).
+  void TopUp(SpawnReport& r, const PopulationKind& kind, const SpawnOptions& options);
   /// Template names in content/templates that start with one of the prefixes, sorted.
   static std::vector<std::string> TemplatesFor(const PopulationKind& kind);
 
