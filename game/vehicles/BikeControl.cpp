@@ -76,13 +76,7 @@ void BikeControl::Reflect(TypeBuilder<BikeControl>& t) {
       .field("Wheelie", &BikeControl::Wheelie);
 }
 
-Drivetrain BikeControl::drivetrain() {
-  const BikeSetting& b = bikeSetting;
-  return Drivetrain({b.gears, b.automaticGear, b.idleRPM, b.shiftDownRPM, b.shiftUpRPM, b.bikePower, b.shiftPower,
-                     b.brakePower, b.LimitForwardSpeed, b.LimitBackwardSpeed, b.maxSteerAngle},
-                    {speed, steer, accel, brake, shift, currentGear, NeutralGear, motorRPM, wantedRPM, curTorque,
-                     powerShift, shifmotor, slip, w_rotate, shiftLockTime_});
-}
+Drivetrain BikeControl::drivetrain() { return Drivetrain::Of(*this, bikeSetting, bikeSetting.bikePower); }
 
 BikeWheelComponent BikeControl::SetWheelComponent(Transform* wheel, Transform* axle, bool drive, float maxSteer, float pos_y) {
   const std::string name = wheel->entity().name + "WheelCollider";

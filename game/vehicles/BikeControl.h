@@ -83,6 +83,7 @@ class BikeControl : public engine::Component {
   void OnTriggerEnter(engine::Collider& other) override;
 
  private:
+  friend class Drivetrain;  // its view reads and writes the engine and gearbox state below
   /// The engine and gearbox rules over this bike's fields.
   Drivetrain drivetrain();
   void UpdateLights();

@@ -71,6 +71,18 @@ class Drivetrain {
 
   Drivetrain(const Setting& setting, const State& state) : s_(setting), v_(state) {}
 
+  /// The view over `vehicle`, a component whose fields carry the names above (cars and bikes
+  /// alike; they let Drivetrain read their private ones), with its setting record `r` and its
+  /// engine torque without boost `power`.
+  template <class Vehicle, class Record>
+  static Drivetrain Of(Vehicle& vehicle, const Record& r, float power) {
+    Vehicle& v = vehicle;
+    return Drivetrain({r.gears, r.automaticGear, r.idleRPM, r.shiftDownRPM, r.shiftUpRPM, power, r.shiftPower,
+                       r.brakePower, r.LimitForwardSpeed, r.LimitBackwardSpeed, r.maxSteerAngle},
+                      {v.speed, v.steer, v.accel, v.brake, v.shift, v.currentGear, v.NeutralGear, v.motorRPM, v.wantedRPM,
+                       v.curTorque, v.powerShift, v.shifmotor, v.slip, v.w_rotate, v.shiftLockTime_});
+  }
+
   /// The ratio of gear `index`, clamped to the gears there are (0 without gears).
   float Gear(int index) const;
   void ShiftUp();

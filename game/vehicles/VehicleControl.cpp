@@ -67,13 +67,7 @@ float VehicleControl::SlipRatio(float slipSpeed) const {
   return slipSpeed / Mathf::Max(rolling, 1.0f);
 }
 
-Drivetrain VehicleControl::drivetrain() {
-  const CarSetting& c = carSetting;
-  return Drivetrain({c.gears, c.automaticGear, c.idleRPM, c.shiftDownRPM, c.shiftUpRPM, c.carPower, c.shiftPower,
-                     c.brakePower, c.LimitForwardSpeed, c.LimitBackwardSpeed, c.maxSteerAngle},
-                    {speed, steer, accel, brake, shift, currentGear, NeutralGear, motorRPM, wantedRPM, curTorque,
-                     powerShift, shifmotor, slip, w_rotate, shiftLockTime_});
-}
+Drivetrain VehicleControl::drivetrain() { return Drivetrain::Of(*this, carSetting, carSetting.carPower); }
 
 WheelComponent VehicleControl::SetWheelComponent(Transform* wheel, float maxSteer, bool drive, float pos_y) {
   const std::string name = wheel->entity().name + "WheelCollider";

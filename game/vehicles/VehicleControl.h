@@ -81,6 +81,7 @@ class VehicleControl : public engine::Component {
   void OnTriggerEnter(engine::Collider& other) override;
 
  private:
+  friend class Drivetrain;  // its view reads and writes the engine and gearbox state below
   /// The engine and gearbox rules over this car's fields.
   Drivetrain drivetrain();
   void ReadInput();
