@@ -444,14 +444,16 @@ class Builder {
     if (bd.height <= top)
       throw CityDescriptionError(d_.file + ": boundary.height " + std::to_string(bd.height) +
                                  " m must be above the tallest building (" + std::to_string(top) + " m)");
-    const double t = bd.thickness, low = bottom - 1, high = bd.height;
+    const double t = bd.thickness, low = bottom - bd.depth, high = bd.height;
     // The walls' inner faces lie on the outer edges of the ground and the water; the north and
-    // south walls run over the corners.
+    // south walls run over the corners. The floor under everything catches what falls through
+    // the ground (a body pushed into a ground slab finds no floor under it otherwise).
     Add("Boundary.West", "Boundary", BoxKind::Boundary, minX - t, minX, low, high, minZ, maxZ, Rgb{});
     Add("Boundary.East", "Boundary", BoxKind::Boundary, maxX, maxX + t, low, high, minZ, maxZ, Rgb{});
     Add("Boundary.South", "Boundary", BoxKind::Boundary, minX - t, maxX + t, low, high, minZ - t, minZ, Rgb{});
     Add("Boundary.North", "Boundary", BoxKind::Boundary, minX - t, maxX + t, low, high, maxZ, maxZ + t, Rgb{});
     Add("Boundary.Lid", "Boundary", BoxKind::Boundary, minX - t, maxX + t, high, high + t, minZ - t, maxZ + t, Rgb{});
+    Add("Boundary.Floor", "Boundary", BoxKind::Boundary, minX - t, maxX + t, low - t, low, minZ - t, maxZ + t, Rgb{});
     if (bd.apron <= 0) return;
     // Drawn land beyond the walls (the camera may swing past a wall the hero stands against).
     const double a = bd.apron, x0 = minX - t - a, x1 = maxX + t + a;

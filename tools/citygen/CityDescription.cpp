@@ -277,6 +277,7 @@ CityDescription ParseCityDescription(const nlohmann::json& doc, const std::strin
   if (root.Has("boundary")) {
     ObjectReader b(root.Raw("boundary"), file, "boundary");
     d.boundary.height = b.Number("height", 300, 20, 5000);
+    d.boundary.depth = b.Number("depth", 50, 1, 1000);
     d.boundary.thickness = b.Number("thickness", 10, 1, 100);
     d.boundary.apron = b.Number("apron", 40, 0, 1000);
     b.Finish();

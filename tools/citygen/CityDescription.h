@@ -79,9 +79,11 @@ struct MissionZone {
 };
 
 /// The invisible box around the whole city: four walls just outside the outermost ground and
-/// water, and a lid, so nothing leaves it on foot, on wheels or in the air.
+/// water, a lid and a floor, so nothing leaves it on foot, on wheels, in the air or through the
+/// ground.
 struct Boundary {
   double height = 300;    // m, the lid's underside (above every building; the helicopter's ceiling)
+  double depth = 50;      // m from the lowest box (the seabed) down to the floor's top
   double thickness = 10;  // m, of the walls and the lid (thick, so a fast body does not pass in one step)
   double apron = 40;      // m of drawn ground beyond the walls, so the camera looking past them sees land
 };

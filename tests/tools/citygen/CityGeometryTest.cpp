@@ -95,15 +95,17 @@ TEST_F(GeneratedCity, HasTheDistrictsTheGameNeeds) {
 }
 
 // The invisible box around the city: four walls whose inner faces touch the outermost ground and
-// water all round, overlapping at the corners, and a lid above every building; nothing of the
-// city lies outside it. Only bodies meet it (a layer of its own kind, not the crawlable "Impact").
-TEST_F(GeneratedCity, TheBoundaryWallsAndLidEncloseEveryStreetGroundBuildingAndTheWater) {
+// water all round, overlapping at the corners, a lid above every building and a floor well under
+// the seabed; nothing of the city lies outside it. Only bodies meet it (a layer of its own kind,
+// not the crawlable "Impact").
+TEST_F(GeneratedCity, TheBoundaryWallsLidAndFloorEncloseEveryStreetGroundBuildingAndTheWater) {
   const SceneEntity* w = Find("Boundary.West");
   const SceneEntity* e = Find("Boundary.East");
   const SceneEntity* so = Find("Boundary.South");
   const SceneEntity* n = Find("Boundary.North");
   const SceneEntity* lid = Find("Boundary.Lid");
-  for (const SceneEntity* b : {w, e, so, n, lid}) {
+  const SceneEntity* floor = Find("Boundary.Floor");
+  for (const SceneEntity* b : {w, e, so, n, lid, floor}) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->layer, engine::LayerMask::NameToLayer("Ignore Raycast")) << b->name;
     EXPECT_GE(std::min({b->sx, b->sy, b->sz}), 5) << b->name << " is too thin to hold a fast body";
@@ -120,9 +122,17 @@ TEST_F(GeneratedCity, TheBoundaryWallsAndLidEncloseEveryStreetGroundBuildingAndT
     EXPECT_LE(we->pz - we->sz / 2, inS + 0.01);
     EXPECT_GE(we->pz + we->sz / 2, inN - 0.01);
   }
-  for (const SceneEntity* b : {w, e, so, n}) EXPECT_GE(b->top(), lidBottom - 0.01) << b->name;
-  EXPECT_LE(lid->px - lid->sx / 2, w->px - w->sx / 2 + 0.01);
-  EXPECT_GE(lid->px + lid->sx / 2, e->px + e->sx / 2 - 0.01);
+  const double floorTop = floor->top();
+  for (const SceneEntity* b : {w, e, so, n}) {
+    EXPECT_GE(b->top(), lidBottom - 0.01) << b->name;
+    EXPECT_LE(b->py - b->sy / 2, floorTop + 0.01) << b->name << " leaves a gap above the floor";
+  }
+  for (const SceneEntity* c : {lid, floor}) {
+    EXPECT_LE(c->px - c->sx / 2, w->px - w->sx / 2 + 0.01) << c->name;
+    EXPECT_GE(c->px + c->sx / 2, e->px + e->sx / 2 - 0.01) << c->name;
+    EXPECT_LE(c->pz - c->sz / 2, so->pz - so->sz / 2 + 0.01) << c->name;
+    EXPECT_GE(c->pz + c->sz / 2, n->pz + n->sz / 2 - 0.01) << c->name;
+  }
 
   size_t inside = 0, streets = 0;
   double lowest = 0;
@@ -139,7 +149,7 @@ TEST_F(GeneratedCity, TheBoundaryWallsAndLidEncloseEveryStreetGroundBuildingAndT
   }
   EXPECT_GT(streets, 100u);
   EXPECT_GT(inside, 2000u);
-  for (const SceneEntity* b : {w, e, so, n}) EXPECT_LE(b->py - b->sy / 2, lowest) << b->name << " leaves a gap under it";
+  EXPECT_LT(floorTop, lowest - 10) << "the floor lies well under the seabed";
   // The walls touch the ground's outer edge: the outskirts and the water reach them.
   const SceneEntity* east = Find("Outskirts.east");
   ASSERT_NE(east, nullptr);

@@ -145,7 +145,8 @@ TEST_F(CityWithModules, PedestriansCanWalkFromTheHeroToTheFarCornersOverCrossing
 
 #if CITYGEN_HAS_PHYSICS
 // The boundary holds bodies in: a ball thrown at the east wall at 40 m/s (faster than a car)
-// bounces back inside, and one flown up into the lid stays under it. The hero's rays (their
+// bounces back inside, one flown up into the lid stays under it, one dropped under the ground
+// (as a body pushed through a ground slab) stops on the floor. The hero's rays (their
 // explicit layer lists: grapple, laser, crawl, camera) and the default queries pass through it;
 // it is not drawn and adds nothing to the navigation mesh.
 TEST_F(CityWithModules, TheBoundaryStopsBodiesButNotTheHerosRaysAndIsNeitherDrawnNorNavigable) {
@@ -156,14 +157,16 @@ TEST_F(CityWithModules, TheBoundaryStopsBodiesButNotTheHerosRaysAndIsNeitherDraw
     ADD_FAILURE() << name;
     return Box{};
   };
-  const Box east = box("Boundary.East"), lid = box("Boundary.Lid");
+  const Box east = box("Boundary.East"), lid = box("Boundary.Lid"), floor = box("Boundary.Floor");
   const float innerEast = static_cast<float>(east.minX()), lidBottom = static_cast<float>(lid.bottom());
+  const float floorTop = static_cast<float>(floor.top());
   struct Throw {
     const char* what;
     engine::Vector3 from, velocity;
   };
   const Throw throws[] = {{"at the east wall", {innerEast - 30, 3, 0}, {40, 0, 0}},
-                          {"up into the lid", {0, lidBottom - 30, 0}, {0, 40, 0}}};
+                          {"up into the lid", {0, lidBottom - 30, 0}, {0, 40, 0}},
+                          {"down under the ground", {0, -20, 0}, {0, -40, 0}}};
   for (const Throw& t : throws) {
     SCOPED_TRACE(t.what);
     engine::Entity* ball = f.Create("Ball");
@@ -172,14 +175,16 @@ TEST_F(CityWithModules, TheBoundaryStopsBodiesButNotTheHerosRaysAndIsNeitherDraw
     auto* body = ball->AddComponent<engine::Rigidbody>();
     body->useGravity = false;
     body->SetVelocity(t.velocity);
-    float farthestX = -1e9f, highest = -1e9f;
+    float farthestX = -1e9f, highest = -1e9f, lowest = 1e9f;
     for (int k = 0; k < 90; ++k) {
       f.Step();
       farthestX = std::max(farthestX, ball->transform().position().x);
       highest = std::max(highest, ball->transform().position().y);
+      lowest = std::min(lowest, ball->transform().position().y);
     }
     EXPECT_LT(farthestX, innerEast);
     EXPECT_LT(highest, lidBottom);
+    EXPECT_GT(lowest, floorTop);
     f.world.Destroy(ball);
     f.Step();
   }
@@ -196,7 +201,7 @@ TEST_F(CityWithModules, TheBoundaryStopsBodiesButNotTheHerosRaysAndIsNeitherDraw
   EXPECT_EQ(hit.collider->entity().name, "Boundary.East");
   EXPECT_NEAR(hit.distance, 20, 0.05);
 
-  for (const char* name : {"Boundary/Boundary.West", "Boundary/Boundary.Lid"}) {
+  for (const char* name : {"Boundary/Boundary.West", "Boundary/Boundary.Lid", "Boundary/Boundary.Floor"}) {
     engine::Entity* wall = f.world.Find(name);
     ASSERT_NE(wall, nullptr) << name;
     EXPECT_NE(wall->GetComponent<engine::BoxCollider>(), nullptr) << name;
