@@ -3,7 +3,9 @@
 // seconds it picks an activity — walk or sprint in a new direction, stop, jump, look around with
 // the camera, press the action buttons ("Fire1", "Fire2", "Fire3") in bursts, press
 // "VehicleInteraction" (get in or out of a car in reach) — so over a long run it exercises
-// whatever answers those inputs; every three minutes it restarts the level. The same seed gives the same script with every standard library
+// whatever answers those inputs; every three minutes it restarts the level. A minute into each
+// level it reports a run of kills to the wanted level (3, 8 or 16: one to three stars), so the
+// police come, spawn cops and cop cars, chase and may kill the hero. The same seed gives the same script with every standard library
 // (std::mt19937 is fixed by the standard; the draws below use plain integer arithmetic).
 
 #include <cstdint>
@@ -18,6 +20,7 @@ class SoakBot {
  public:
   using Json = nlohmann::json;
   static constexpr double kRestartEvery = 180;  // seconds of game time between level restarts (default)
+  static constexpr double kWantedAfter = 60;    // seconds into each level before the kills are reported
 
   /// A script of `seconds` of game time from `seed`, restarting the level every `restartEvery`
   /// seconds (0: never).
@@ -49,7 +52,18 @@ class SoakBot {
     double t = 0.5;
     bool sprinting = false;
     double nextRestart = restartEvery_ > 0 ? restartEvery_ : seconds + 1;
+    double nextWanted = kWantedAfter;
     while (t < seconds - 1) {
+      // The kill reports the game makes when pedestrians die, made directly: a wanted level
+      // whatever the bot's fists and guns happened to hit.
+      if (t >= nextWanted) {
+        static const int kKills[] = {3, 8, 16};
+        const int kills = kKills[Pick(3)];
+        for (int k = 0; k < kills; ++k)
+          events_.push_back({{"t", t + 0.05 * k},
+                             {"call", {{"entity", "PopulationManager"}, {"component", "WantedLevelManager"}, {"method", "UpdateWantedLevel"}}}});
+        nextWanted += restartEvery_ > 0 ? restartEvery_ : kRestartEvery;
+      }
       // Every few minutes the game restarts the level (as after "Wasted!"): the hero is back at
       // the start, and a long run also goes through many scene reloads.
       if (t >= nextRestart && t < seconds - 10) {
