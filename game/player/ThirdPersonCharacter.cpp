@@ -82,7 +82,10 @@ void ThirdPersonCharacter::CheckGroundStatus() {
   if (Physics::Raycast(origin, Vector3::down, hit, m_GroundCheckDistance)) {
     // The hero's hard landings shake the camera a little (pedestrians share this motor).
     if (!m_IsGrounded && m_Rigidbody && entity().CompareTag("Player")) CameraShake::HardLanding(-m_Rigidbody->velocity().y);
-    m_GroundNormal = hit.normal;
+    // A ray that grazes a steep face (a kerb's rounded edge, the seam of two boxes) is not ground
+    // to walk along: projecting the move onto a near-vertical plane leaves almost no forward
+    // amount, and the character turns on the spot for good. Such hits keep the flat normal.
+    m_GroundNormal = hit.normal.y >= kMinWalkableNormalY ? hit.normal : Vector3::up;
     m_IsGrounded = true;
     if (m_Animator) m_Animator->applyRootMotion = true;
   } else {

@@ -66,6 +66,8 @@ class ThirdPersonCharacter : public engine::Component {
   float m_OrigGroundCheckDistance = 0.1f;
   float m_TurnAmount = 0;  // radians
   engine::Vector3 m_GroundNormal = engine::Vector3::up;
+  // Ground steeper than this (normal y below it: about 60 degrees) moves as flat ground.
+  static constexpr float kMinWalkableNormalY = 0.5f;
   float m_CapsuleHeight = 2;
   engine::Vector3 m_CapsuleCenter = engine::Vector3::zero;
   float m_StepCycle = 0;

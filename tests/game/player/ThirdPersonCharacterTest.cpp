@@ -194,3 +194,25 @@ TEST_F(ThirdPersonCharacterTest, CrouchInTheAirDoesNotHalveTheCapsuleAndGlideGra
   f.world.Frame(0.2f);
   EXPECT_NEAR(rb->velocity().y - v1, -2 * 9.81f * 0.2f, 0.3f);
 }
+
+// The ground ray grazing a steep face (a kerb's rounded edge): a slab tilted 80 degrees stands in the
+// ray's path under the feet, out of the capsule's way. The move keeps its forward amount instead of
+// being projected onto the near-vertical plane (where a pedestrian turned on the spot for good).
+TEST_F(ThirdPersonCharacterTest, AGroundRayGrazingASteepFaceStillWalksForward) {
+  Entity* slab = f.Create("Kerb edge");
+  slab->transform().SetPosition(hero->transform().position() + Vector3{0, -0.05f, 0});
+  slab->transform().SetEulerAngles({80, 0, 0});
+  auto* box = slab->AddComponent<BoxCollider>();
+  box->size = {2, 0.02f, 0.3f};
+  Physics::IgnoreCollision(*box, *capsule);
+  f.Step();
+
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(hero->transform().position() + Vector3::up * 0.1f, Vector3::down, hit, 0.3f));
+  ASSERT_LT(hit.normal.y, 0.3f) << "the scene must put the steep face under the ray";
+
+  driver->move = {0, 0, 1};
+  f.Step();
+  EXPECT_TRUE(motor->m_IsGrounded);
+  EXPECT_NEAR(motor->m_ForwardAmount, 1.0f, 1e-3f);
+}
