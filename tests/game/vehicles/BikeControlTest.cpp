@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DriveTestScene.h"
+#include "engine/animation/HumanBodyBones.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
@@ -115,8 +116,9 @@ TEST_F(BikeControlTest, StaysUprightAtSpeedAndLeansIntoTurnsAgainstTheSteerWithi
   }
 }
 
-// The hero in the seat leans and lifts with the drawn body, not with the upright physics body.
-TEST_F(BikeControlTest, TheSeatedRiderLiftsWithTheBodyInAWheelieAndLeansWithItThroughATurn) {
+// The hero sits on the seat and leans and lifts with the drawn body, not with the upright physics
+// body.
+TEST_F(BikeControlTest, TheRiderSitsOnTheSeatLiftsWithTheBodyInAWheelieAndLeansWithItThroughATurn) {
   Bike bike = Spawn();
   ASSERT_TRUE(bike.control && bike.control->ready());
   auto* parts = bike.root->GetComponent<BikeComponents>();
@@ -132,6 +134,12 @@ TEST_F(BikeControlTest, TheSeatedRiderLiftsWithTheBodyInAWheelieAndLeansWithItTh
   const Transform& body = *bike.control->bikeSetting.MainBody;
   const Transform& seated = rider->transform();
   const Transform& root = bike.root->transform();
+  // Sitting on the seat, not standing on it: the hip joint just above the seat's top.
+  const Transform* hips = rider->GetComponent<Animator>()->GetBoneTransform(HumanBodyBones::Hips);
+  const Transform* seatMesh = body.Find("Seat");
+  ASSERT_TRUE(hips && seatMesh);
+  const float seatTop = seatMesh->position().y + seatMesh->lossyScale().y / 2;
+  EXPECT_NEAR(hips->position().y - seatTop, 0.05f, 0.1f) << "hips " << hips->position() << ", seat top " << seatTop;
 
   Boost(true);
   float maxWheelie = 0;
