@@ -454,14 +454,16 @@ class Builder {
     Add("Boundary.North", "Boundary", BoxKind::Boundary, minX - t, maxX + t, low, high, maxZ, maxZ + t, Rgb{});
     Add("Boundary.Lid", "Boundary", BoxKind::Boundary, minX - t, maxX + t, high, high + t, minZ - t, maxZ + t, Rgb{});
     Add("Boundary.Floor", "Boundary", BoxKind::Boundary, minX - t, maxX + t, low - t, low, minZ - t, maxZ + t, Rgb{});
-    if (bd.apron <= 0) return;
-    // Drawn land beyond the walls (the camera may swing past a wall the hero stands against).
-    const double a = bd.apron, x0 = minX - t - a, x1 = maxX + t + a;
+    // Solid land from the ground's edge on, under the walls and beyond them: a body pressed into
+    // a wall (a punch's lunge, a push) still has ground under it and its ground check finds it,
+    // where it would otherwise drop beside the slab's edge and end up inside the slab; beyond the
+    // walls it is drawn, for a camera that swings past a wall the hero stands against.
+    const double a = t + bd.apron, x0 = minX - a, x1 = maxX + a;
     const Rgb& g = d_.palette.grass;
-    Add("Boundary.Apron.West", "Boundary", BoxKind::Apron, x0, minX - t, kGroundBottom, kPavementTop, minZ - t, maxZ + t, g);
-    Add("Boundary.Apron.East", "Boundary", BoxKind::Apron, maxX + t, x1, kGroundBottom, kPavementTop, minZ - t, maxZ + t, g);
-    Add("Boundary.Apron.South", "Boundary", BoxKind::Apron, x0, x1, kGroundBottom, kPavementTop, minZ - t - a, minZ - t, g);
-    Add("Boundary.Apron.North", "Boundary", BoxKind::Apron, x0, x1, kGroundBottom, kPavementTop, maxZ + t, maxZ + t + a, g);
+    Add("Boundary.Apron.West", "Boundary", BoxKind::Apron, x0, minX, kGroundBottom, kPavementTop, minZ - a, maxZ + a, g);
+    Add("Boundary.Apron.East", "Boundary", BoxKind::Apron, maxX, x1, kGroundBottom, kPavementTop, minZ - a, maxZ + a, g);
+    Add("Boundary.Apron.South", "Boundary", BoxKind::Apron, minX, maxX, kGroundBottom, kPavementTop, minZ - a, minZ, g);
+    Add("Boundary.Apron.North", "Boundary", BoxKind::Apron, minX, maxX, kGroundBottom, kPavementTop, maxZ, maxZ + a, g);
   }
 
   void TrafficLightPoles() {

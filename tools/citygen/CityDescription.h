@@ -85,7 +85,7 @@ struct Boundary {
   double height = 300;    // m, the lid's underside (above every building; the helicopter's ceiling)
   double depth = 50;      // m from the lowest box (the seabed) down to the floor's top
   double thickness = 10;  // m, of the walls and the lid (thick, so a fast body does not pass in one step)
-  double apron = 40;      // m of drawn ground beyond the walls, so the camera looking past them sees land
+  double apron = 40;      // m of ground beyond the walls, so the camera looking past them sees land
 };
 
 struct Palette {

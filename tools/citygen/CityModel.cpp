@@ -36,7 +36,7 @@ bool BlocksNavigation(BoxKind kind) {
   }
 }
 
-bool IsSolid(BoxKind kind) { return kind != BoxKind::TreeCanopy && kind != BoxKind::Apron; }
+bool IsSolid(BoxKind kind) { return kind != BoxKind::TreeCanopy; }
 
 const char* KindName(BoxKind kind) {
   switch (kind) {

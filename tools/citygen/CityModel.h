@@ -25,7 +25,7 @@ enum class BoxKind {
   TreeTrunk,         // solid trunk
   TreeCanopy,        // leaves: drawn, not solid
   Boundary,          // invisible wall or lid around the whole city: solid, on the "Ignore Raycast" layer
-  Apron,             // ground beyond the boundary walls, seen past them: drawn, not solid, not walkable
+  Apron,             // ground from the city's edge under and beyond the boundary walls: solid, drawn, not walkable
 };
 
 /// Tag of a box kind ("" for none).

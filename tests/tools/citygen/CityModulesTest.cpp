@@ -148,7 +148,7 @@ TEST_F(CityWithModules, PedestriansCanWalkFromTheHeroToTheFarCornersOverCrossing
 // bounces back inside, one flown up into the lid stays under it, one dropped under the ground
 // (as a body pushed through a ground slab) stops on the floor. The hero's rays (their
 // explicit layer lists: grapple, laser, crawl, camera) and the default queries pass through it;
-// it is not drawn and adds nothing to the navigation mesh.
+// the ground goes on under it; it is not drawn and adds nothing to the navigation mesh.
 TEST_F(CityWithModules, TheBoundaryStopsBodiesButNotTheHerosRaysAndIsNeitherDrawnNorNavigable) {
   ASSERT_TRUE(emit.colliders);
   auto box = [&](const char* name) {
@@ -200,6 +200,12 @@ TEST_F(CityWithModules, TheBoundaryStopsBodiesButNotTheHerosRaysAndIsNeitherDraw
   ASSERT_TRUE(engine::Physics::Raycast(eye, engine::Vector3::right, hit, 1000, engine::Physics::AllLayers));
   EXPECT_EQ(hit.collider->entity().name, "Boundary.East");
   EXPECT_NEAR(hit.distance, 20, 0.05);
+  // The ground goes on under the wall at the same height: a body pressed into the wall keeps
+  // its footing (its ground check, on the default layers, finds it).
+  for (const float into : {0.2f, 1.0f, 5.0f}) {
+    ASSERT_TRUE(engine::Physics::Raycast({innerEast + into, 2, 0}, engine::Vector3::down, hit, 10)) << into;
+    EXPECT_NEAR(hit.point.y, 0.15f, 0.01f) << into << " m into the wall";
+  }
 
   for (const char* name : {"Boundary/Boundary.West", "Boundary/Boundary.Lid", "Boundary/Boundary.Floor"}) {
     engine::Entity* wall = f.world.Find(name);
