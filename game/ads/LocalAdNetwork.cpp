@@ -79,6 +79,35 @@ engine::Text* AddText(Entity* e, const std::string& text, int size, Color color,
   return t;
 }
 
+// The game holds still while a full-screen ad covers it, as a phone app is paused under one:
+// time scale 0 from the first such ad until the last one ends, then the time scale the game had
+// (the ads' own countdowns run on unscaled time).
+struct GameHold {
+  int holders = 0;
+  float resumeScale = 1;  // time scale given back when the last full-screen ad ends
+};
+GameHold& Hold() {
+  static GameHold h;
+  return h;
+}
+void HoldGame() {
+  GameHold& h = Hold();
+  if (h.holders++ == 0) h.resumeScale = engine::Time::timeScale();
+  engine::Time::SetTimeScale(0);
+}
+// Something that set the time while the ad shows (a scene's start) wins once the ad ends.
+void KeepGameHeld() {
+  GameHold& h = Hold();
+  if (h.holders == 0 || engine::Time::timeScale() == 0) return;
+  h.resumeScale = engine::Time::timeScale();
+  engine::Time::SetTimeScale(0);
+}
+void ReleaseGame() {
+  GameHold& h = Hold();
+  if (h.holders == 0) return;
+  if (--h.holders == 0) engine::Time::SetTimeScale(h.resumeScale);
+}
+
 }  // namespace
 
 const char* AdFormatName(AdFormat format) { return FormatKey(format); }
@@ -165,6 +194,7 @@ class LocalAdObject : public AdObject {
           Queue(due, [](LocalAdObject& o) { if (o.listener_.impression) o.listener_.impression(); });
         }
         UpdateCloseButton();
+        if (holdsGame_) KeepGameHeld();
         if (closeRequested_) End(due, unit_.show);
         else if (!panel_) End(due, ShowResult::Failed);  // the panel went away (scene teardown)
       }
@@ -232,6 +262,8 @@ class LocalAdObject : public AdObject {
     panel_ = root;
     canClose_ = false;
     UpdateCloseButton();
+    HoldGame();
+    holdsGame_ = true;
   }
 
   void UpdateCloseButton() {
@@ -274,6 +306,10 @@ class LocalAdObject : public AdObject {
     panel_ = {};
     closeText_ = {};
     closeButton_ = {};
+    if (holdsGame_) {
+      holdsGame_ = false;
+      ReleaseGame();
+    }
   }
 
   friend class LocalAdNetwork;
@@ -292,6 +328,7 @@ class LocalAdObject : public AdObject {
   bool canClose_ = false;
   bool closeRequested_ = false;
   bool bannerWanted_ = false;
+  bool holdsGame_ = false;  // this ad's full-screen panel holds the game still
   Ref<Entity> panel_;
   Ref<engine::Text> closeText_;
   Ref<engine::Button> closeButton_;

@@ -2,8 +2,10 @@
 // The stand-in for an ad network that cannot be installed on this machine. Its ads behave as the
 // configuration (AddIds) says: a load ends loaded or failed after the configured time (or never),
 // a show ends with the configured result. A full-screen ad draws a full-screen panel with the
-// engine UI that can be closed after a few seconds; a banner draws a strip. Headless runs draw no
-// full-screen panel: the show ends at once with the configured result.
+// engine UI that can be closed after a few seconds (counted on unscaled time) and holds the game
+// still while it shows (time scale 0, the game's own time scale back when it ends); a banner
+// draws a strip. Headless runs draw no full-screen panel: the show ends at once with the
+// configured result.
 
 #include <memory>
 #include <string>

@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
 #include "engine/platform/Application.h"
 #include "game/ads/AdNetworks.h"
 #include "game/ads/AdSlot.h"
@@ -39,6 +42,7 @@ class LocalAdNetworkTest : public ::testing::Test {
     AdNetworks::Reset();
     AddIds::Reset();
     Application::Reset();
+    Time::SetTimeScale(1);
   }
   engine::test::SceneFixture f;
 };
@@ -87,6 +91,51 @@ TEST_F(LocalAdNetworkTest, ABrokenConfigurationIsOneErrorNamingTheFieldAndLeaves
   EXPECT_FALSE(Log::Contains("SECRET"));
   EXPECT_TRUE(AddIds::Get().networks.empty());
   EXPECT_EQ(AdNetworks::Get(AdNetworkId::First).Create(AdFormat::Interstitial, {}, {}, {}, {}), nullptr);
+}
+
+TEST_F(LocalAdNetworkTest, AFullScreenAdHoldsTheGameStillWhileItShowsAndGivesTheTimeScaleBack) {
+  Application::SetHeadless(false);  // a window: the ad draws its panel and waits for the close button
+  AdNetworks::Get(AdNetworkId::First).Initialize({AdFormat::Interstitial});
+  AdSlot ad;
+  bool closed = false;
+  AdListener l;
+  l.closed = [&](ShowResult) { closed = true; };
+  ASSERT_TRUE(ad.Load(&AdNetworks::Get(AdNetworkId::First), AdFormat::Interstitial, l));
+  auto closeButton = [] {
+    Entity* e = World::Current().Find("AdPanel/Close");
+    return e ? e->GetComponent<Button>() : nullptr;
+  };
+  // The game runs in slow motion before the first ad; a scene starting under the second sets 1.
+  struct Case {
+    float before;  // time scale when the ad shows
+    float setMeanwhile;  // set by the game while it shows (0: nothing)
+    float after;   // expected once it ends
+  };
+  for (const Case& c : {Case{0.5f, 0, 0.5f}, Case{1, 1, 1}}) {
+    Time::SetTimeScale(c.before);
+    ad.Load(&AdNetworks::Get(AdNetworkId::First), AdFormat::Interstitial, l);
+    f.StepSeconds(1.2f / c.before);
+    ASSERT_TRUE(ad.IsLoaded());
+    closed = false;
+    ASSERT_TRUE(ad.Show());
+    f.Step();
+    const double gameTime = Time::time(), unscaled = Time::unscaledTime();
+    if (c.setMeanwhile != 0) Time::SetTimeScale(c.setMeanwhile);
+    f.StepSeconds(3);
+    // Game time stands while the ad covers the screen (but for the frame the game set its own).
+    EXPECT_LE(Time::time() - gameTime, c.setMeanwhile != 0 ? 1.01 * engine::test::SceneFixture::kFrame : 0.0);
+    EXPECT_EQ(Time::timeScale(), 0);
+    EXPECT_GE(Time::unscaledTime() - unscaled, 2.9);
+    Button* close = closeButton();
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(close->interactable) << "the ad's countdown ran on unscaled time";
+    close->Click();
+    f.Step(2);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Time::timeScale(), c.after);
+    f.StepSeconds(1);
+    EXPECT_NEAR(Time::time() - gameTime, c.after * 1.0, 0.15) << "and the game runs on";
+  }
 }
 
 }  // namespace
