@@ -7,6 +7,7 @@
 #include "game/abilities/LaserAttack.h"
 #include "game/abilities/MeleeCombatSystem.h"
 #include "game/abilities/WallCrawlingSystem.h"
+#include "game/player/PlayerHealthManager.h"
 #include "game/ui/GameplayUIHandler.h"
 #include "game/weapons/WeaponManager.h"
 
@@ -43,6 +44,19 @@ void OtherInputs::Update() {
   meleeAttack = VirtualInput::GetButton("Fire3");
   switchWeapon = VirtualInput::GetAxis("Mouse ScrollWheel");
 
+  // The dead hero does nothing: every receiver gets the neutral value (not the last one it had),
+  // and a weapon in hand is put away for good (nothing to restore), so the arms follow the fall.
+  WeaponManager* weapons = GetComponent<WeaponManager>();
+  if (const PlayerHealthManager* health = GetComponent<PlayerHealthManager>(); health && !health->isAlive) {
+    glide = grapple = cancleWithJumpButton = startLaser = meleeAttack = false;
+    wallCrawlMove = Vector3::zero;
+    switchWeapon = 0;
+    if (weapons && (weapons->index != 0 || weapons->holdingWeapon())) {
+      weapons->index = 0;
+      weapons->DisableAllWeapons();  // with slot 0 selected it remembers no slot to go back to
+    }
+  }
+
   // Hand the values to the abilities on this entity through their input setters (one block per
   // receiver, each skipped when the receiver is absent).
   if (GlidingSystem* gliding = GetComponent<GlidingSystem>()) gliding->SetGlideInput(glide);
@@ -51,7 +65,7 @@ void OtherInputs::Update() {
   if (MeleeCombatSystem* melee = GetComponent<MeleeCombatSystem>()) melee->SetMeleeAttackInput(meleeAttack);
   if (WallCrawlingSystem* crawl = GetComponent<WallCrawlingSystem>())
     crawl->SetCrawlInput(wallCrawlMove, cancleWithJumpButton);
-  if (WeaponManager* weapons = GetComponent<WeaponManager>()) weapons->SetSwitchInput(switchWeapon);
+  if (weapons) weapons->SetSwitchInput(switchWeapon);
 }
 
 }  // namespace game

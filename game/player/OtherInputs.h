@@ -6,6 +6,7 @@
 //
 // The receivers (gliding, grapple, wall crawling, laser, melee, weapon manager) are found on the
 // same entity when they exist; until an ability is on the entity its value is only recorded.
+// While the hero's health says it is dead, every value is neutral and the weapon is put away.
 
 #include "engine/core/Reflect.h"
 

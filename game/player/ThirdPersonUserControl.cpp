@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Joystick.h"
 #include "game/player/GameControl.h"
+#include "game/player/PlayerHealthManager.h"
 #include "game/ui/GameplayUIHandler.h"
 
 namespace game {
@@ -39,9 +40,19 @@ void ThirdPersonUserControl::Awake() {
                  "camera-relative controls, moving relative to the world axes");
   }
   m_Character = GetComponent<ThirdPersonCharacter>();
+  health = GetComponent<PlayerHealthManager>();
+}
+
+bool ThirdPersonUserControl::Dead() const {
+  const PlayerHealthManager* h = health.get();
+  return h != nullptr && !h->isAlive;
 }
 
 void ThirdPersonUserControl::Update() {
+  if (Dead()) {
+    m_Jump = false;
+    return;
+  }
   if (m_Jump) return;  // kept until a physics step consumes it
   m_Jump = GameControl::CurrentMode() == ControlMode::touch ? VirtualInput::GetButtonDown("Jump")
                                                             : Input::GetButtonDown("Jump");
@@ -50,6 +61,14 @@ void ThirdPersonUserControl::Update() {
 void ThirdPersonUserControl::FixedUpdate() {
   bool crouch = false;
   isSprinting = false;
+  if (Dead()) {
+    // The motor still runs with an empty request, so the body comes to rest on the ground.
+    h = v = 0;
+    m_Move = Vector3::zero;
+    m_Jump = false;
+    if (ThirdPersonCharacter* motor = m_Character.get()) motor->Move(m_Move, false, false, false, true, false);
+    return;
+  }
   if (VirtualInput::GetButton("Sprint")) {
     // No sprinting with a weapon in hand: the step goes on as a normal one.
     const Animator* a = animator.get();
