@@ -31,6 +31,8 @@ constexpr float kHandBrakeSlip = 5;    // drift slip target of the hand brake wi
 // coefficients (force per newton of wheel load) at slip ratios (slip speed per rolling speed).
 constexpr float kForwardAsymptote = 5000;   // N
 constexpr float kSidewaysAsymptote = 7500;  // N
+constexpr float kForwardExtremumSlip = 2;    // m/s of slip speed
+constexpr float kForwardAsymptoteSlip = 20;  // m/s of slip speed
 
 /// Tyre stiffness divisor: the slips start at 0, and an infinite stiffness would feed NaN into
 /// the wheel model.
@@ -133,8 +135,8 @@ void VehicleControl::Awake() {
     col->radius = carWheels.setting.Radius;
     col->mass = carWheels.setting.Weight;
     col->forwardFriction.asymptoteValue = Grip(kForwardAsymptote);
-    col->forwardFriction.extremumSlip = 2;
-    col->forwardFriction.asymptoteSlip = 20;
+    col->forwardFriction.extremumSlip = kForwardExtremumSlip;
+    col->forwardFriction.asymptoteSlip = kForwardAsymptoteSlip;
     col->forwardFriction.stiffness = carSetting.stiffness;
     col->sidewaysFriction.asymptoteValue = Grip(kSidewaysAsymptote);
     col->sidewaysFriction.asymptoteSlip = 2;
@@ -241,6 +243,10 @@ void VehicleControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven) {
   // 2. Brakes and slip.
   if (train.Braking()) {
     train.BrakeWheel(*W, w.rotation, rear, kHandBrakeSlip);
+    // Under the hand brake the front wheels roll at least against the rolling brake. The wheels
+    // are heavy (1000 kg, a spin inertia worth 500 kg of car each): let free, the front axle's
+    // spin keeps driving the car on, and with the drift's soft tyres it hardly slows at all.
+    if (!rear && brake && accel >= 0) W->brakeTorque = Mathf::Max(W->brakeTorque, kRollingBrake);
   } else {
     W->brakeTorque = (accel == 0 || NeutralGear) ? kRollingBrake : 0.0f;
     if (speed <= 0) slip = Mathf::Lerp(slip, 0.01f, 0.02f);
@@ -253,8 +259,12 @@ void VehicleControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven) {
   const float stiffness = carSetting.stiffness / SafeDivisor(slip + slip2);
   W->forwardFriction.asymptoteValue = Grip(kForwardAsymptote);
   W->sidewaysFriction.asymptoteValue = Grip(kSidewaysAsymptote);
-  W->forwardFriction.extremumSlip = 2;
-  W->forwardFriction.asymptoteSlip = 20;
+  // While braking the slip speeds become ratios, as for the sideways curve, so a wheel locked at
+  // speed slides on the asymptote (read as ratios, a locked wheel's slip of at most 1 never left
+  // the extremum). Driving keeps them as they are: the launch's wheelspin grips as tuned.
+  const bool braking = train.Braking();
+  W->forwardFriction.extremumSlip = braking ? SlipRatio(kForwardExtremumSlip) : kForwardExtremumSlip;
+  W->forwardFriction.asymptoteSlip = braking ? SlipRatio(kForwardAsymptoteSlip) : kForwardAsymptoteSlip;
   W->forwardFriction.stiffness = stiffness;
   W->sidewaysFriction.stiffness = stiffness;
   W->sidewaysFriction.extremumSlip = SlipRatio(Mathf::Abs(steer) + 0.3f);

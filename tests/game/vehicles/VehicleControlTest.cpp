@@ -188,6 +188,33 @@ TEST_F(VehicleControlTest, HandBrakeWithThrottleSoftensTheTyresAndTheCarSlidesRo
   EXPECT_GT(car.root->transform().up().y, 0.9f) << "without rolling over";
 }
 
+TEST_F(VehicleControlTest, TheHandBrakeSlowsTheCarHardWithOrWithoutTheThrottle) {
+  // The rear wheels lock and slide, and the car loses most of its speed, also in the power drift
+  // (throttle held) where the soft tyres and the heavy front wheels' spin carried it on.
+  struct Case {
+    float throttle;
+    float seconds;   // held this long
+    float keptShare; // at most this share of the starting speed left
+  };
+  for (const Case& c : {Case{0, 3, 0.3f}, Case{1, 4, 0.55f}}) {
+    Car car = Spawn();
+    Throttle(1);
+    for (int i = 0; i < 1000 && car.forwardSpeed() < 20; ++i) f.Step();
+    const float start = car.forwardSpeed();
+    ASSERT_GE(start, 20);
+    Throttle(c.throttle);
+    HandBrake(true);
+    f.StepSeconds(c.seconds);
+    EXPECT_LT(car.forwardSpeed(), start * c.keptShare) << "throttle " << c.throttle << " from " << start;
+    EXPECT_EQ(car.wheel(2)->brakeTorque, car.control->carSetting.brakePower) << "rear wheels held";
+    EXPECT_GT(car.root->transform().up().y, 0.9f) << "on its wheels";
+    World::Current().Destroy(car.root);
+    HandBrake(false);
+    Throttle(0);
+    f.Step();
+  }
+}
+
 TEST_F(VehicleControlTest, ACrashSetsTheOtherCarsImpactSlipWhichDecaysByATenthPerStep) {
   Car parked = Spawn(0, VehicleStatus::EmptyOff);
   Car hitter = SpawnCar("Car_Sedan", {0, 0.6f, -14}, 0, VehicleStatus::Player);
