@@ -30,6 +30,7 @@ void GameManager::Reflect(TypeBuilder<GameManager>& t) {
       .field("audioUnmuteBtn", &GameManager::audioUnmuteBtn)
       .field("buttonClickAudio", &GameManager::buttonClickAudio)
       .field("forceStopAudio", &GameManager::forceStopAudio)
+      .field("loadingBarFillSeconds", &GameManager::loadingBarFillSeconds)
       .method("LoadScene", &GameManager::LoadScene)
       .method("MainMenu", &GameManager::MainMenu)
       .method("Restart", &GameManager::Restart)
@@ -88,15 +89,29 @@ Routine GameManager::Load(int _sceneIndex) {
   co_await WaitForSeconds{0.3f};
   if (loadingScreen) loadingScreen->SetActive(true);
   std::shared_ptr<AsyncOperation> op = World::Current().scenes().LoadSceneAsync(_sceneIndex);
+  // The city's file is read within a frame or two and activation blocks the frame it happens
+  // in: held back until the bar has filled, the screen shows the progress instead of a flash.
+  if (op) op->allowSceneActivation = false;
+  float shown = 0;
+  if (loadingBar) loadingBar->fillAmount = 0;
   while (true) {
     if (!op || op->isDone()) {
       if (loadingScreen) loadingScreen->SetActive(false);
       loadPending_ = false;
       co_return;
     }
-    if (loadingBar) loadingBar->fillAmount = std::clamp(op->progress() / 0.9f, 0.0f, 1.0f);
+    // Unscaled: a pause pressed while the screen shows must not hold the load for good.
+    shown = LoadingBarFill(shown, op->progress(), Time::unscaledDeltaTime(), loadingBarFillSeconds);
+    if (loadingBar) loadingBar->fillAmount = shown;
+    if (shown >= 1.0f) op->allowSceneActivation = true;
     co_await NextFrame{};
   }
+}
+
+float GameManager::LoadingBarFill(float shown, float progress, float dt, float fillSeconds) {
+  const float target = std::clamp(progress / 0.9f, 0.0f, 1.0f);
+  if (fillSeconds <= 0) return std::max(shown, target);
+  return std::clamp(shown + std::max(dt, 0.0f) / fillSeconds, shown, std::max(shown, target));
 }
 
 void GameManager::MainMenu() { World::Current().scenes().LoadScene("MainMenu"); }

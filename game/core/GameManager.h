@@ -22,13 +22,20 @@ class GameManager : public engine::Component {
   engine::Ref<engine::Entity> audioUnmuteBtn;       // shown while audio is off
   engine::AssetRef<engine::AudioClip> buttonClickAudio;  // click sound of UI buttons
   bool forceStopAudio = false;                      // true while paused: every audio source off
+  float loadingBarFillSeconds = 0.5f;               // s (unscaled), shortest time the bar takes to fill
 
   /// The scene's instance, found again after a scene change; null when the scene has none.
   static GameManager* Instance();
 
   void LoadScene(int _sceneIndex);
-  /// The load routine: interstitial, 0.3 s wait, loading screen with the bar until done.
+  /// The load routine: interstitial, 0.3 s wait, loading screen with the bar until done. The new
+  /// scene is activated only once the bar has filled, so the screen shows for at least
+  /// `loadingBarFillSeconds` even when the file is read within a frame.
   engine::Routine Load(int _sceneIndex);
+  /// The bar's next fill: the load progress divided by 0.9, clamped to 0..1, reached from `shown`
+  /// at no more than 1 / `fillSeconds` per second (at once when `fillSeconds` is 0 or less). Never
+  /// above the progress, never below `shown`.
+  static float LoadingBarFill(float shown, float progress, float dt, float fillSeconds);
   /// Loads "MainMenu" at once (no loading screen, no ad).
   void MainMenu();
   void Restart();

@@ -160,21 +160,30 @@ TEST_F(GameManagerTest, LosingFocusPausesPlayButNotMenusAndRegainingItResumesOnl
   gm->Pause(false);
 }
 
+namespace {
+
+// Samples the bar after the load routine's update of each frame (with `screen` set, only while
+// that loading screen shows).
+struct BarProbe : Component {
+  Ref<Image> bar;
+  Ref<Entity> screen;
+  std::vector<float>* fills = nullptr;
+  void LateUpdate() override {
+    if (screen && !screen->activeSelf()) return;
+    if (bar) fills->push_back(bar->fillAmount);
+  }
+};
+
+}  // namespace
+
 TEST_F(GameManagerTest, LoadingBarShowsProgressOverPointNineAndOneRequestAtATime) {
   GameManager* gm = Build();
+  gm->loadingBarFillSeconds = 0;  // no shortest fill time: the bar is the bare progress
   f.Step();
   const int adsBefore = AddsCalling::interstitialRequests();
   gm->LoadScene(1);
   gm->LoadScene(1);  // a double tap
   EXPECT_EQ(AddsCalling::interstitialRequests(), adsBefore + 1);
-  // Samples the bar after the load routine's update of each frame.
-  struct BarProbe : Component {
-    Ref<Image> bar;
-    std::vector<float>* fills = nullptr;
-    void LateUpdate() override {
-      if (bar) fills->push_back(bar->fillAmount);
-    }
-  };
   std::vector<float> fills;
   auto* probe = f.Create("Probe")->AddComponent<BarProbe>();
   probe->bar = bar;
@@ -187,6 +196,54 @@ TEST_F(GameManagerTest, LoadingBarShowsProgressOverPointNineAndOneRequestAtATime
   EXPECT_NEAR(fills[0], 0.5f, 1e-4f) << "progress 0.45 shows half full";
   EXPECT_NEAR(fills[1], 1.0f, 1e-4f) << "progress 0.9 shows full";
   EXPECT_EQ(f.world.activeScene().name(), "MainMenu");
+}
+
+TEST_F(GameManagerTest, AQuickLoadKeepsTheScreenUpWhileTheBarFillsThenSwitches) {
+  GameManager* gm = Build();
+  f.Step();
+  gm->LoadScene(1);
+  std::vector<float> fills;
+  auto* probe = f.Create("Probe")->AddComponent<BarProbe>();
+  probe->bar = bar;
+  probe->fills = &fills;
+  Ref<BarProbe> rprobe = probe;
+  Ref<Entity> screen = loading;
+  probe->screen = loading;
+  int shownFrames = 0;
+  for (int i = 0; i < 60 && rprobe; ++i) {
+    f.Step();
+    if (screen && screen->activeSelf()) ++shownFrames;
+  }
+  EXPECT_EQ(f.world.activeScene().name(), "MainMenu") << "the load finished";
+  EXPECT_GE(shownFrames * test::SceneFixture::kFrame, gm->loadingBarFillSeconds - 1e-4f)
+      << "the file is read in two frames; the screen still shows while the bar fills";
+  fills.erase(std::remove(fills.begin(), fills.end(), 0.0f), fills.end());
+  ASSERT_GE(fills.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end())) << "the bar never goes back";
+  EXPECT_GT(fills[fills.size() / 2], 0.2f);
+  EXPECT_LT(fills[fills.size() / 2], 0.8f) << "seen part-filled, not only empty and full";
+  EXPECT_FLOAT_EQ(fills.back(), 1.0f) << "full before the new scene replaces the screen";
+}
+
+TEST(LoadingBarFill, FollowsTheProgressNeverAheadOfItAndNoFasterThanTheFillTime) {
+  struct Case {
+    const char* what;
+    float shown, progress, dt, fillSeconds, expected;
+  };
+  const Case cases[] = {
+      {"slow progress is shown as it is", 0.2f, 0.27f, 0.1f, 0.5f, 0.3f},
+      {"quick progress is reached at the fill rate", 0.2f, 0.9f, 0.1f, 0.5f, 0.4f},
+      {"the last step stops at full", 0.9f, 0.9f, 0.1f, 0.5f, 1.0f},
+      {"beyond 0.9 is full, no more", 0.0f, 1.0f, 10.0f, 0.5f, 1.0f},
+      {"a fall of the progress keeps the bar", 0.6f, 0.18f, 0.1f, 0.5f, 0.6f},
+      {"no fill time shows the bare progress", 0.0f, 0.45f, 0.0f, 0.0f, 0.5f},
+      {"a frame of no time moves nothing", 0.3f, 0.9f, 0.0f, 0.5f, 0.3f},
+      {"negative time moves nothing", 0.3f, 0.9f, -1.0f, 0.5f, 0.3f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(GameManager::LoadingBarFill(c.shown, c.progress, c.dt, c.fillSeconds), c.expected, 1e-5f);
+  }
 }
 
 TEST_F(GameManagerTest, RestartShowsTheLoadingScreenOfTheSameSceneFiveSecondsPlusTheAdWaitLater) {
