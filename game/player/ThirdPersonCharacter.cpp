@@ -203,7 +203,36 @@ void ThirdPersonCharacter::OnAnimatorMove() {
   if (!m_IsGrounded || !(dt > 0) || !m_Animator || !m_Rigidbody) return;
   Vector3 v = m_Animator->deltaPosition() * m_MoveSpeedMultiplier / dt;
   v.y = m_Rigidbody->velocity().y;
+  StopAtHeavyBody(v);
   m_Rigidbody->SetVelocity(v);
+}
+
+void ThirdPersonCharacter::StopAtHeavyBody(Vector3& v) const {
+  // Root motion sets the velocity whatever the capsule touches, so the solver would let a 70 kg
+  // walker push a car without limit. A small sphere in the capsule's middle (clear of a body the
+  // capsule already touches) looks ahead along the walk; the part of the walk into a much
+  // heavier dynamic body is dropped, so the walker stops at it or slides along its side.
+  const Vector3 flat{v.x, 0, v.z};
+  const float speed = flat.magnitude();
+  if (speed < 1e-3f || !m_Capsule) return;
+  const float r = m_Capsule->radius * k_Half;
+  const Vector3 origin = transform().TransformPoint(m_Capsule->center);
+  const Vector3 dir = flat / speed;
+  RaycastHit hit;
+  const float reach = m_Capsule->radius - r + 0.05f + speed * Time::fixedDeltaTime();
+  if (!Physics::SphereCast(origin, r, dir, hit, reach, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore))
+    return;
+  const Rigidbody* other = hit.rigidbody;
+  if (!other || other == m_Rigidbody.get() || other->isKinematic || other->mass < kHeavyBodyRatio * m_Rigidbody->mass)
+    return;
+  Vector3 n{hit.normal.x, 0, hit.normal.z};
+  if (n.sqrMagnitude() < 1e-6f) return;
+  n = n.normalized();
+  const float into = Vector3::Dot(flat, n);
+  if (into < 0) {
+    v.x -= into * n.x;
+    v.z -= into * n.z;
+  }
 }
 
 }  // namespace game

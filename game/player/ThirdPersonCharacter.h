@@ -68,6 +68,10 @@ class ThirdPersonCharacter : public engine::Component {
   engine::Vector3 m_GroundNormal = engine::Vector3::up;
   // Ground steeper than this (normal y below it: about 60 degrees) moves as flat ground.
   static constexpr float kMinWalkableNormalY = 0.5f;
+  // A dynamic body this many times heavier than the character stops it like a wall: people walk
+  // into parked cars, they do not shove them along.
+  static constexpr float kHeavyBodyRatio = 5;
+  void StopAtHeavyBody(engine::Vector3& velocity) const;
   float m_CapsuleHeight = 2;
   engine::Vector3 m_CapsuleCenter = engine::Vector3::zero;
   float m_StepCycle = 0;

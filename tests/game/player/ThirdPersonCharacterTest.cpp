@@ -216,3 +216,36 @@ TEST_F(ThirdPersonCharacterTest, AGroundRayGrazingASteepFaceStillWalksForward) {
   EXPECT_TRUE(motor->m_IsGrounded);
   EXPECT_NEAR(motor->m_ForwardAmount, 1.0f, 1e-3f);
 }
+
+TEST_F(ThirdPersonCharacterTest, WalkingIntoAParkedCarLeavesItInPlaceButALightCrateIsPushed) {
+  struct Case {
+    const char* name;
+    float mass;  // kg
+    bool stays;  // within a few cm and a degree after 5 s of walking into it
+  };
+  for (const Case& c : {Case{"car", 1200, true}, Case{"crate", 30, false}}) {
+    hero->transform().SetPosition({0, 0, 0});
+    hero->transform().SetRotation(Quaternion::identity);
+    Entity* body = f.Create(c.name);
+    body->transform().SetPosition({0.4f, 0.7f, 3.2f});  // its near end 1 m ahead, hit off its middle
+    body->AddComponent<BoxCollider>()->size = {1.8f, 1.4f, 4.2f};
+    body->AddComponent<Rigidbody>()->mass = c.mass;
+    f.StepSeconds(0.5f);
+    const Vector3 start = body->transform().position();
+    const float yaw = body->transform().eulerAngles().y;
+    driver->move = {0, 0, 1};
+    f.StepSeconds(5);
+    driver->move = Vector3::zero;
+    const float moved = Vector3::Distance(body->transform().position(), start);
+    const float turned = std::abs(Mathf::DeltaAngle(yaw, body->transform().eulerAngles().y));
+    if (c.stays) {
+      EXPECT_LT(moved, 0.03f) << c.name;
+      EXPECT_LT(turned, 1.0f) << c.name;
+      EXPECT_GT(hero->transform().position().z, 0.6f) << "the walker got to the car";
+    } else {
+      EXPECT_GT(moved, 0.5f) << c.name;
+    }
+    World::Current().Destroy(body);
+    f.Step();
+  }
+}
