@@ -18,7 +18,7 @@ namespace {
 Json Scene() {
   Json scene = CityScene();
   // On the west pavement of the street along x = 100, beside where the car will wait.
-  PlaceHero(scene, {94.5, 0.15, -16.5}, 0);
+  PlaceHero(scene, {94.5, 0.15, -18.3}, 0);
   // A traffic car (it brings its driver) heading north to the light of junction 5_4, red for the
   // first 15 s.
   scene["entities"].push_back(
@@ -43,10 +43,13 @@ Json Script() {
       {{"t", 8.1}, {"axis", "Horizontal"}, {"value", 0}},
       {{"t", 8.4}, {"button", "VehicleInteraction"}, {"down", true}},
       {{"t", 8.5}, {"button", "VehicleInteraction"}, {"down", false}},
-      // Seated by 12.5 s: throttle north through the junction, then the hand brake.
+      // Seated by 12.5 s: throttle north through the junction (a touch of left steering: the car
+      // waits at the light turned 2 degrees to the right), then the hand brake.
       {{"t", 14.0}, {"axis", "Vertical"}, {"value", 1}},
-      {{"t", 17.0}, {"axis", "Vertical"}, {"value", 0}},
-      {{"t", 17.0}, {"button", "Jump"}, {"down", true}},
+      {{"t", 14.0}, {"axis", "Horizontal"}, {"value", -0.05}},
+      {{"t", 15.0}, {"axis", "Horizontal"}, {"value", 0}},
+      {{"t", 18.0}, {"axis", "Vertical"}, {"value", 0}},
+      {{"t", 18.0}, {"button", "Jump"}, {"down", true}},
       {{"t", 21.0}, {"button", "VehicleInteraction"}, {"down", true}},
       {{"t", 21.1}, {"button", "VehicleInteraction"}, {"down", false}},
       {{"t", 21.2}, {"button", "Jump"}, {"down", false}}});
