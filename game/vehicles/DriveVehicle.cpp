@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "game/player/GameControl.h"
+#include "game/player/PlayerHealthManager.h"
 #include "game/player/ThirdPersonCharacter.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/ui/GameplayUIHandler.h"
@@ -173,6 +174,8 @@ bool DriveVehicle::PlayerRequest() const {
   const ControlMode mode = GameControl::CurrentMode();
   if (mode != ControlMode::simple && mode != ControlMode::touch) return false;
   if (!VirtualInput::GetButtonDown("VehicleInteraction")) return false;
+  // A dead hero lies where he fell until the restart: no getting in or out.
+  if (const auto* health = GetComponent<PlayerHealthManager>(); health && !health->isAlive) return false;
   // One accepted enter or leave request every 3 s (the control hub's lock-out).
   if (GameControl* gc = GameControl::Manager(); gc && gc->drivingTimerValue() != 0) return false;
   return true;

@@ -10,6 +10,7 @@
 #include "DriveTestScene.h"
 #include "engine/core/Log.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "game/player/PlayerHealthManager.h"
 #include "game/vehicles/BikeComponents.h"
 #include "game/vehicles/HeliControls.h"
 
@@ -167,6 +168,16 @@ TEST_F(DriveVehicleTest, ARequestWithinThreeSecondsOfTheLastAcceptedOneIsIgnored
   s.StepUntil([&] { return s.control->drivingTimerValue() == 0; }, 4);
   s.Press();
   EXPECT_TRUE(s.drive->inVehicle());
+}
+
+TEST_F(DriveVehicleTest, ADeadHeroNeitherGetsInNorOut) {
+  auto* health = s.hero->GetComponent<PlayerHealthManager>();
+  ASSERT_TRUE(health);
+  health->TakeDamage(1e6f);
+  ASSERT_FALSE(health->isAlive);
+  s.Press();
+  s.f.StepSeconds(0.5f);
+  EXPECT_FALSE(s.drive->inVehicle()) << "inside the handle trigger, but dead";
 }
 
 TEST_F(DriveVehicleTest, TakingACarThrowsOutItsNpcDriverWhoGetsOutAndStandsInTheStreet) {
