@@ -29,7 +29,12 @@ void Joint::OnEnable() { PhysicsWorld::Get().AddJoint(*this); }
 void Joint::OnDisable() { Detach(); }
 
 Rigidbody* Joint::ownBody() const {
-  Rigidbody* rb = GetComponent<Rigidbody>();
+  // Asked every step for every joint: the body is looked up once and kept while it lives.
+  Rigidbody* rb = ownBody_.get();
+  if (!rb) {
+    rb = GetComponent<Rigidbody>();
+    ownBody_ = rb;
+  }
   return rb && rb->registered() ? rb : nullptr;
 }
 

@@ -57,6 +57,7 @@ class Joint : public Component {
  private:
   friend class PhysicsWorld;
   PhysicsWorld* world_ = nullptr;
+  mutable Ref<Rigidbody> ownBody_;  // cache of ownBody()'s lookup
   bool broken_ = false;
   bool configured_ = false;
 };

@@ -86,7 +86,8 @@ void SprungMasses(const std::vector<btVector3>& local, float mass, std::vector<f
     y[k] = det3(mk) / d;
   }
   double sum = 0;
-  std::vector<double> w(n);
+  static std::vector<double> w;  // scratch kept between calls: no allocation per car per step
+  w.assign(n, 0.0);
   for (size_t i = 0; i < n; ++i) {
     w[i] = std::max(0.0, y[0] + y[1] * local[i].x() + y[2] * local[i].z());
     sum += w[i];
@@ -133,19 +134,21 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
   }
 
   // Sprung masses from the layout.
-  std::vector<btVector3> layout;
-  layout.reserve(wheels.size());
+  // Scratch lists kept between calls (the solver runs on the main thread, one car at a time), so
+  // a step allocates nothing per car.
+  static std::vector<btVector3> layout;
+  layout.clear();
   for (WheelCollider* w : wheels)
     layout.push_back(xf.getBasis().transpose() * (ToBt(w->transform().TransformPoint(w->center)) - com));
-  std::vector<float> sprung;
+  static std::vector<float> sprung;
   SprungMasses(layout, rb.mass, sprung);
 
   QueryFilter filter;
   filter.hitTriggers = false;
   filter.ignore = body;
 
-  std::vector<Contact> contacts;
-  contacts.reserve(wheels.size());
+  static std::vector<Contact> contacts;
+  contacts.clear();
   for (size_t i = 0; i < wheels.size(); ++i) {
     WheelCollider* w = wheels[i];
     w->sprungMass_ = sprung[i];
