@@ -126,8 +126,8 @@ void DriveVehicle::ComponentsStatus(bool active) {
       rb->SetAngularVelocity(Vector3::zero);
     }
     rb->isKinematic = !active;
-    // The seated body also leaves the simulation: it only follows the seat, and a kinematic
-    // body kept under the vehicle's simulated body made other bodies lose their ground contacts.
+    // The seated body also leaves the simulation: it only follows the seat, so a body in the
+    // world would cost a step and a broadphase entry for nothing.
     SetEnabledIf(rb, active);
   }
   for (Ref<Component>* c : {&cc.myThirdPersonUserControl, &cc.otherInputs, &cc.glidingSystem, &cc.grapplingSystem,
