@@ -87,6 +87,29 @@ bool NearestPoint(NavMeshData& m, const float* center, float maxDistance, const 
   return true;
 }
 
+// Calls fn(poly, v) for every detail triangle of every ground polygon of the mesh, with v the
+// triangle's three vertices (Recast frame).
+template <class Fn>
+void ForEachGroundTriangle(const dtNavMesh& mesh, Fn&& fn) {
+  for (int ti = 0; ti < mesh.getMaxTiles(); ++ti) {
+    const dtMeshTile* tile = mesh.getTile(ti);
+    if (!tile || !tile->header) continue;
+    for (int pi = 0; pi < tile->header->polyCount; ++pi) {
+      const dtPoly& poly = tile->polys[pi];
+      if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+      const dtPolyDetail& pd = tile->detailMeshes[pi];
+      for (int j = 0; j < pd.triCount; ++j) {
+        const unsigned char* t = &tile->detailTris[(pd.triBase + static_cast<unsigned>(j)) * 4];
+        const float* v[3];
+        for (int k = 0; k < 3; ++k)
+          v[k] = t[k] < poly.vertCount ? &tile->verts[poly.verts[t[k]] * 3]
+                                       : &tile->detailVerts[(pd.vertBase + t[k] - poly.vertCount) * 3];
+        fn(poly, v);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int NavMesh::AreaMask(int area) { return area >= 1 && area <= MaxArea ? static_cast<int>(1u << (area - 1)) : 0; }
@@ -205,31 +228,17 @@ NavMeshTriangulation NavMesh::CalculateTriangulation() {
     if (added) out.vertices.push_back(navframe::FromRecast(p));
     return it->second;
   };
-  for (int ti = 0; ti < mesh.getMaxTiles(); ++ti) {
-    const dtMeshTile* tile = mesh.getTile(ti);
-    if (!tile || !tile->header) continue;
-    for (int pi = 0; pi < tile->header->polyCount; ++pi) {
-      const dtPoly& poly = tile->polys[pi];
-      if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
-      const dtPolyDetail& pd = tile->detailMeshes[pi];
-      for (int j = 0; j < pd.triCount; ++j) {
-        const unsigned char* t = &tile->detailTris[(pd.triBase + static_cast<unsigned>(j)) * 4];
-        int idx[3];
-        for (int k = 0; k < 3; ++k) {
-          const float* v = t[k] < poly.vertCount ? &tile->verts[poly.verts[t[k]] * 3]
-                                                 : &tile->detailVerts[(pd.vertBase + t[k] - poly.vertCount) * 3];
-          idx[k] = vertex(v);
-        }
-        // Wind each triangle so that Cross(b - a, c - a) points up in our frame.
-        const Vector3& a = out.vertices[static_cast<size_t>(idx[0])];
-        const Vector3& b = out.vertices[static_cast<size_t>(idx[1])];
-        const Vector3& c = out.vertices[static_cast<size_t>(idx[2])];
-        if (Vector3::Cross(b - a, c - a).y < 0) std::swap(idx[1], idx[2]);
-        out.indices.insert(out.indices.end(), idx, idx + 3);
-        out.areas.push_back(poly.getArea());
-      }
-    }
-  }
+  ForEachGroundTriangle(mesh, [&](const dtPoly& poly, const float* const (&v)[3]) {
+    int idx[3];
+    for (int k = 0; k < 3; ++k) idx[k] = vertex(v[k]);
+    // Wind each triangle so that Cross(b - a, c - a) points up in our frame.
+    const Vector3& a = out.vertices[static_cast<size_t>(idx[0])];
+    const Vector3& b = out.vertices[static_cast<size_t>(idx[1])];
+    const Vector3& c = out.vertices[static_cast<size_t>(idx[2])];
+    if (Vector3::Cross(b - a, c - a).y < 0) std::swap(idx[1], idx[2]);
+    out.indices.insert(out.indices.end(), idx, idx + 3);
+    out.areas.push_back(poly.getArea());
+  });
   return out;
 }
 
@@ -243,27 +252,14 @@ bool NavMesh::CalculateBounds(Vector3& min, Vector3& max) {
     cache.empty = true;
     cache.min = Vector3(FLT_MAX, FLT_MAX, FLT_MAX);
     cache.max = Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX);
-    const dtNavMesh& mesh = *m->mesh();
-    for (int ti = 0; ti < mesh.getMaxTiles(); ++ti) {
-      const dtMeshTile* tile = mesh.getTile(ti);
-      if (!tile || !tile->header) continue;
-      for (int pi = 0; pi < tile->header->polyCount; ++pi) {
-        const dtPoly& poly = tile->polys[pi];
-        if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
-        const dtPolyDetail& pd = tile->detailMeshes[pi];
-        for (int j = 0; j < pd.triCount; ++j) {
-          const unsigned char* t = &tile->detailTris[(pd.triBase + static_cast<unsigned>(j)) * 4];
-          for (int k = 0; k < 3; ++k) {
-            const float* v = t[k] < poly.vertCount ? &tile->verts[poly.verts[t[k]] * 3]
-                                                   : &tile->detailVerts[(pd.vertBase + t[k] - poly.vertCount) * 3];
-            const Vector3 p = navframe::FromRecast(v);
-            cache.min = Vector3::Min(cache.min, p);
-            cache.max = Vector3::Max(cache.max, p);
-            cache.empty = false;
-          }
-        }
+    ForEachGroundTriangle(*m->mesh(), [&](const dtPoly&, const float* const (&v)[3]) {
+      for (const float* q : v) {
+        const Vector3 p = navframe::FromRecast(q);
+        cache.min = Vector3::Min(cache.min, p);
+        cache.max = Vector3::Max(cache.max, p);
+        cache.empty = false;
       }
-    }
+    });
     cache.valid = true;
   }
   if (cache.empty) return false;
