@@ -202,6 +202,7 @@ TEST_F(GameManagerTest, AQuickLoadKeepsTheScreenUpWhileTheBarFillsThenSwitches) 
   GameManager* gm = Build();
   f.Step();
   gm->LoadScene(1);
+  const float fillSeconds = gm->loadingBarFillSeconds;  // the manager goes with the old scene
   std::vector<float> fills;
   auto* probe = f.Create("Probe")->AddComponent<BarProbe>();
   probe->bar = bar;
@@ -215,7 +216,7 @@ TEST_F(GameManagerTest, AQuickLoadKeepsTheScreenUpWhileTheBarFillsThenSwitches) 
     if (screen && screen->activeSelf()) ++shownFrames;
   }
   EXPECT_EQ(f.world.activeScene().name(), "MainMenu") << "the load finished";
-  EXPECT_GE(shownFrames * test::SceneFixture::kFrame, gm->loadingBarFillSeconds - 1e-4f)
+  EXPECT_GE(shownFrames * test::SceneFixture::kFrame, fillSeconds - 1e-4f)
       << "the file is read in two frames; the screen still shows while the bar fills";
   fills.erase(std::remove(fills.begin(), fills.end(), 0.0f), fills.end());
   ASSERT_GE(fills.size(), 10u);
