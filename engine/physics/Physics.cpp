@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsQueries.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldImpl.h"
 
 namespace engine {
 namespace {
@@ -66,12 +67,14 @@ bool Physics::Linecast(const Vector3& start, const Vector3& end, LayerMask layer
 }
 
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
-                         float maxDistance, LayerMask layerMask, QueryTriggerInteraction q) {
+                         float maxDistance, LayerMask layerMask, QueryTriggerInteraction q, const Rigidbody* ignoreBody) {
   PhysicsWorld* w = QueryWorld();
   if (!w) return false;
   const Vector3 dir = direction.normalized();
   const float length = PhysicsQueries::UsableLength(*w, origin, dir, maxDistance, radius + 1.0f);
-  return PhysicsQueries::SphereSweep(*w, origin, radius, dir, length, MakeFilter(*w, layerMask, q), hit);
+  QueryFilter filter = MakeFilter(*w, layerMask, q);
+  if (ignoreBody) filter.ignore = BulletBody(*ignoreBody);
+  return PhysicsQueries::SphereSweep(*w, origin, radius, dir, length, filter, hit);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& position, float radius, LayerMask layerMask,
@@ -92,6 +95,12 @@ bool Physics::CheckSphere(const Vector3& position, float radius, LayerMask layer
   std::vector<std::pair<Collider*, float>> found;
   PhysicsQueries::SphereOverlap(*w, position, radius, MakeFilter(*w, layerMask, q), found, true);
   return !found.empty();
+}
+
+bool Physics::MayTouchDynamicBody(const Bounds& box, float minMass, const Rigidbody* except) {
+  PhysicsWorld* w = QueryWorld();
+  if (!w) return false;
+  return PhysicsQueries::DynamicBodyInBox(*w, box.min(), box.max(), minMass, except);
 }
 
 Vector3 Physics::gravity() {

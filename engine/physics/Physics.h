@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "engine/core/Bounds.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Ray.h"
@@ -22,6 +23,7 @@
 namespace engine {
 
 class Collider;
+class Rigidbody;
 
 enum class QueryTriggerInteraction {
   UseGlobal = 0,  // follow Physics::queriesHitTriggers()
@@ -62,10 +64,13 @@ class Physics {
 
   // ---- sweeps and overlaps ----
   /// Sweeps a sphere of `radius` from `origin` along `direction`; closest hit. Colliders the
-  /// sphere overlaps at its start are not reported.
+  /// sphere overlaps at its start are not reported. `ignoreBody` (optional) is left out of the
+  /// sweep altogether: a character sweeping from inside its own body gets the same answer without
+  /// the penetration solve against it.
   static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                          float maxDistance = Mathf::Infinity, LayerMask layerMask = DefaultRaycastLayers,
-                         QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
+                         QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal,
+                         const Rigidbody* ignoreBody = nullptr);
   /// Every collider touching or inside the sphere, ordered by the distance from `position` to
   /// the collider (nearest first; colliders containing the centre first), ties by creation order.
   static std::vector<Collider*> OverlapSphere(const Vector3& position, float radius,
@@ -73,6 +78,13 @@ class Physics {
                                               QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
   static bool CheckSphere(const Vector3& position, float radius, LayerMask layerMask = DefaultRaycastLayers,
                           QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
+  /// Whether a simulated body (in the world, not kinematic) of at least `minMass` kg other than
+  /// `except` may reach into `box`: a test of the bodies' broadphase bounds (a little larger than
+  /// their shapes) with no shape tests, so it can answer yes for a body that misses the box, never
+  /// no for one that touches it. A sweep or overlap that only matters when it meets such a body
+  /// can be skipped when this says no: its shape tests against everything else it passes (the
+  /// static city, the caller's own body, kinematic bodies) are the costly part.
+  static bool MayTouchDynamicBody(const Bounds& box, float minMass = 0, const Rigidbody* except = nullptr);
 
   // ---- world settings ----
   /// Gravity acceleration, m/s² (default (0, −9.81, 0); project setting physics.gravity).

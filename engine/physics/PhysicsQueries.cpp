@@ -109,6 +109,19 @@ struct AabbCollector : btBroadphaseAabbCallback {
   }
 };
 
+// Stops at the first simulated body of enough mass (other than one) whose bounds meet the box.
+struct DynamicBodyFinder : btBroadphaseAabbCallback {
+  float minMass = 0;
+  const Rigidbody* except = nullptr;
+  bool found = false;
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (found) return false;
+    const Rigidbody* rb = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (rb && rb != except && !rb->isKinematic && rb->mass >= minMass) found = true;
+    return !found;
+  }
+};
+
 // Nearest distance from a point (mesh-local, scaled) to the triangles of a mesh shape in a box.
 struct NearestTriangle : btTriangleCallback {
   btVector3 p;
@@ -227,6 +240,16 @@ bool PhysicsQueries::SphereSweep(PhysicsWorld& world, const Vector3& origin, flo
   if (Vector3::Dot(n, dir) > 0) n = -n;
   FillHit(hit, cb.collider, FromBt(cb.point), n, cb.m_closestHitFraction * length);
   return true;
+}
+
+bool PhysicsQueries::DynamicBodyInBox(PhysicsWorld& world, const Vector3& lo, const Vector3& hi, float minMass,
+                                      const Rigidbody* except) {
+  if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) return false;  // empty or NaN box
+  DynamicBodyFinder cb;
+  cb.minMass = minMass;
+  cb.except = except;
+  world.impl().broadphase.aabbTest(ToBt(lo), ToBt(hi), cb);
+  return cb.found;
 }
 
 float PhysicsQueries::SphereDistance(const Collider& c, const Vector3& center, float radius) {

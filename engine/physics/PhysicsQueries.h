@@ -13,6 +13,7 @@ namespace engine {
 
 class Collider;
 class PhysicsWorld;
+class Rigidbody;
 
 /// What a query may report.
 struct QueryFilter {
@@ -37,6 +38,9 @@ class PhysicsQueries {
   /// Colliders overlapping the sphere with their distance from the centre (0 when containing it).
   static void SphereOverlap(PhysicsWorld& world, const Vector3& center, float radius, const QueryFilter& filter,
                             std::vector<std::pair<Collider*, float>>& out, bool firstOnly);
+  /// See Physics::MayTouchDynamicBody.
+  static bool DynamicBodyInBox(PhysicsWorld& world, const Vector3& lo, const Vector3& hi, float minMass,
+                               const Rigidbody* except);
   /// Distance from `center` to the collider's surface (0 when inside), or −1 if farther than radius.
   static float SphereDistance(const Collider& c, const Vector3& center, float radius);
   static void FillHit(RaycastHit& hit, Collider* c, const Vector3& point, const Vector3& normal, float distance);

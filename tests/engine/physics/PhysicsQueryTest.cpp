@@ -251,3 +251,72 @@ TEST(PhysicsQuery, ProjectSettingsSetGravityTriggersAndTheMatrix) {
   }
   ps.physics = saved;
 }
+
+TEST(PhysicsQuery, MayTouchDynamicBodyFindsOnlySimulatedBodiesOfEnoughMassNearTheBox) {
+  // The box a walker's look-ahead sweeps: 1 m around the origin.
+  const Bounds box({0, 1, 0}, Vector3::one * 2);
+  struct Case {
+    const char* name;
+    Vector3 position;  // of a 1 m cube
+    float mass;        // kg
+    bool kinematic;
+    bool withBody;     // false: a static collider
+    bool disabled;     // the body switched off (out of the world)
+    bool isExcept;     // the body passed as `except`
+    bool expected;
+  };
+  const Case cases[] = {
+      {"heavy dynamic body inside", {0, 1, 1}, 1000, false, true, false, false, true},
+      {"heavy dynamic body just outside", {0, 1, 2.6f}, 1000, false, true, false, false, false},
+      {"heavy dynamic body far away", {30, 1, 0}, 1000, false, true, false, false, false},
+      {"light dynamic body", {0, 1, 1}, 100, false, true, false, false, false},
+      {"body exactly at the mass limit", {0, 1, 1}, 500, false, true, false, false, true},
+      {"heavy kinematic body", {0, 1, 1}, 1000, true, true, false, false, false},
+      {"static collider", {0, 1, 1}, 0, false, false, false, false, false},
+      {"heavy body switched off", {0, 1, 1}, 1000, false, true, true, false, false},
+      {"the excepted body itself", {0, 1, 1}, 1000, false, true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SceneFixture f;
+    Physics::SetGravity(Vector3::zero);  // the bodies stay where they are put
+    Entity* e = f.Create(c.name);
+    e->transform().SetPosition(c.position);
+    e->AddComponent<BoxCollider>()->size = Vector3::one;
+    Rigidbody* rb = nullptr;
+    if (c.withBody) {
+      rb = e->AddComponent<Rigidbody>();
+      rb->mass = c.mass;
+      rb->isKinematic = c.kinematic;
+      if (c.disabled) rb->SetEnabled(false);
+    }
+    // Asked before any step (a body made this frame counts) and again after one.
+    EXPECT_EQ(Physics::MayTouchDynamicBody(box, 500, c.isExcept ? rb : nullptr), c.expected) << c.name;
+    f.Step();
+    EXPECT_EQ(Physics::MayTouchDynamicBody(box, 500, c.isExcept ? rb : nullptr), c.expected) << c.name << ", stepped";
+  }
+  SceneFixture f;
+  EXPECT_FALSE(Physics::MayTouchDynamicBody(box, 0)) << "an empty world";
+}
+
+TEST(PhysicsQuery, SphereCastLeavesTheIgnoredBodyOutAndOnlyIt) {
+  SceneFixture f;
+  MakeStaticBox(f, "Wall", {0, 1, 6}, {10, 2, 1});
+  Rigidbody* walker = MakeBody(f, "Walker", {0, 1, 0}, {0.6f, 1.8f, 0.6f}, 70);
+  Rigidbody* crate = MakeBody(f, "Crate", {0, 1, 3}, Vector3::one, 30);
+  walker->isKinematic = crate->isKinematic = true;
+  struct Case {
+    const char* name;
+    const Rigidbody* ignore;
+    const char* expected;  // the entity hit
+  };
+  // From inside the walker: its own body is never a hit, ignored or not; the crate is, unless
+  // ignored, and then the wall behind it is.
+  const Case cases[] = {{"nothing ignored", nullptr, "Crate"}, {"own body", walker, "Crate"}, {"the crate", crate, "Wall"}};
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::SphereCast({0, 1, 0}, 0.15f, Vector3::forward, hit, 20, Physics::DefaultRaycastLayers,
+                                    QueryTriggerInteraction::Ignore, c.ignore))
+        << c.name;
+    EXPECT_EQ(hit.collider->entity().name, c.expected) << c.name;
+  }
+}
