@@ -127,8 +127,10 @@ bool ThirdPersonCharacter::HeadroomBlocked() const {
   const float r = m_Capsule->radius * k_Half;
   const Ray ray{m_Rigidbody->position() + Vector3::up * r, Vector3::up};
   RaycastHit hit;
+  // The sphere starts inside the character's own capsule, which it can never report: leaving the
+  // body out spares the sweep its penetration solve.
   return Physics::SphereCast(ray.origin, r, ray.direction, hit, m_CapsuleHeight - r, Physics::AllLayers,
-                             QueryTriggerInteraction::Ignore);
+                             QueryTriggerInteraction::Ignore, m_Rigidbody.get());
 }
 
 void ThirdPersonCharacter::ScaleCapsuleForCrouching(bool crouch) {
@@ -220,7 +222,17 @@ void ThirdPersonCharacter::StopAtHeavyBody(Vector3& v) const {
   const Vector3 dir = flat / speed;
   RaycastHit hit;
   const float reach = m_Capsule->radius - r + 0.05f + speed * Time::fixedDeltaTime();
-  if (!Physics::SphereCast(origin, r, dir, hit, reach, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore))
+  // The sweep starts inside the walker's own capsule (and near the static city): each object it
+  // starts in costs a penetration solve. Only a heavy dynamic body can change the walk, so the
+  // sweep runs only when one is near the swept box; otherwise its closest hit is something else,
+  // and nothing changes either way.
+  const float heavy = kHeavyBodyRatio * (m_Rigidbody ? m_Rigidbody->mass : 0.0f);
+  Bounds swept(origin, Vector3::zero);
+  swept.Encapsulate(origin + dir * reach);
+  swept.extents += Vector3::one * (r + 0.1f);
+  if (!Physics::MayTouchDynamicBody(swept, heavy, m_Rigidbody.get())) return;
+  if (!Physics::SphereCast(origin, r, dir, hit, reach, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore,
+                          m_Rigidbody.get()))
     return;
   const Rigidbody* other = hit.rigidbody;
   if (!other || other == m_Rigidbody.get() || other->isKinematic || other->mass < kHeavyBodyRatio * m_Rigidbody->mass)
