@@ -4,8 +4,12 @@
 // the hero, at street level, downtown) or from --eye/--at. Two numbers per frame, each ended by
 // glFinish so the drawing itself is inside the time:
 //   engine: RenderSystem::RenderFrame() (culling, batching, instanced draws, lights, fog, overlay)
-//   bare:   one glDrawArrays of the same mesh triangles (the renderers inside the camera's
-//           frustum, pre-transformed to world space) with a position-and-colour shader
+//   bare:   the triangles the engine's pass for the window's camera draws (every renderer's
+//           submission to that camera's queue: meshes, the jointed figures at their level of
+//           detail, effects), pre-transformed to world space, in two glDrawArrays (one-sided,
+//           then double-sided) with a position-and-colour shader
+// The engine frame also draws the map cameras, the HUD and the debug GUI: their cost is part of
+// the ratio, and the engine's triangles are printed per camera kind.
 //
 //   SDL_VIDEODRIVER=offscreen build-perf/bench/render_frame/render_frame [--frames 300]
 #include <epoxy/gl.h>
@@ -30,7 +34,9 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderQueue.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -65,25 +71,58 @@ GLuint Compile(GLenum kind, const char* source) {
   return s;
 }
 
-/// The triangles of every mesh renderer whose bounds meet the camera's frustum, in world space,
-/// each vertex with its material's colour.
-BareScene BuildBare(World& world, const Camera& camera, int& renderers) {
-  const auto planes = GeometryUtility::CalculateFrustumPlanes(camera);
-  std::vector<float> data;  // x y z r g b
+/// The triangles the engine's pass for `camera` draws, in world space, each vertex with its
+/// instance's colour: the camera's view is filled into a queue by every registered renderer (mesh
+/// renderers, the jointed figures at the level of detail they choose, lines, trails, particles),
+/// exactly as the render system fills it, then every instance's mesh is pre-transformed.
+/// Double-sided triangles go after the others (`doubleSidedFrom`, drawn without face culling).
+BareScene BuildBare(RenderSystem& rs, const Camera& camera, int& renderers, int& doubleSidedFrom) {
+  RenderQueue queue;
+  const Transform& t = camera.transform();
+  queue.view.position = t.position();
+  queue.view.forward = t.forward();
+  queue.view.right = t.right();
+  queue.view.up = t.up();
+  queue.view.orthographic = camera.orthographic;
+  queue.view.planes = camera.frustumPlanes();
+  queue.view.cullingMask = camera.cullingMask.value;
+  queue.view.frame = rs.currentFrame();
+  auto items = [&] {
+    size_t n = queue.blended.size() + queue.effectVertices.size();
+    for (const auto& g : queue.groups) n += g.instances.size();
+    return n;
+  };
   renderers = 0;
-  for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
-    if (!r->enabled()) continue;
-    auto* filter = r->GetComponent<MeshFilter>();
-    if (!filter || !filter->mesh || !GeometryUtility::TestPlanesAABB(planes, r->bounds())) continue;
-    ++renderers;
-    const Mesh& mesh = *filter->mesh;
-    const Color c = r->sharedMaterial ? r->sharedMaterial->color : Color{1, 1, 1, 1};
-    const Transform& t = r->transform();
+  for (Renderer* r : rs.renderers()) {
+    if (!camera.cullingMask.Contains(r->entity().layer())) continue;
+    const size_t before = items();
+    r->Submit(queue);
+    if (items() > before) ++renderers;
+  }
+  std::vector<float> single, twoSided;  // x y z r g b
+  auto addMesh = [&](const Mesh& mesh, const InstanceData& d, bool doubleSided) {
+    std::vector<float>& out = doubleSided ? twoSided : single;
     for (int index : mesh.triangles()) {
-      const Vector3 p = t.TransformPoint(mesh.vertices()[static_cast<size_t>(index)]);
-      data.insert(data.end(), {p.x, p.y, p.z, c.r, c.g, c.b});
+      const Vector3 v = mesh.vertices()[static_cast<size_t>(index)];
+      const glm::vec4 p = d.model * glm::vec4(v.x, v.y, v.z, 1.0f);
+      out.insert(out.end(), {p.x, p.y, p.z, d.color.x, d.color.y, d.color.z});
+    }
+  };
+  for (const auto& g : queue.groups)
+    for (const InstanceData& d : g.instances) addMesh(*g.mesh, d, g.doubleSided);
+  for (const auto& b : queue.blended) {
+    if (b.kind == RenderQueue::Blended::Kind::Mesh) {
+      addMesh(*b.mesh, b.instance, b.doubleSided);
+      continue;
+    }
+    for (uint32_t i = 0; i < b.vertexCount; ++i) {
+      const EffectVertex& v = queue.effectVertices[b.firstVertex + i];
+      twoSided.insert(twoSided.end(), {v.x, v.y, v.z, v.r, v.g, v.b});
     }
   }
+  doubleSidedFrom = static_cast<int>(single.size() / 6);
+  std::vector<float> data = std::move(single);
+  data.insert(data.end(), twoSided.begin(), twoSided.end());
   BareScene b;
   b.vertices = static_cast<int>(data.size() / 6);
   const GLuint vs = Compile(GL_VERTEX_SHADER,
@@ -112,7 +151,7 @@ BareScene BuildBare(World& world, const Camera& camera, int& renderers) {
   return b;
 }
 
-void DrawBare(const BareScene& b, const Camera& camera, int width, int height) {
+void DrawBare(const BareScene& b, int doubleSidedFrom, const Camera& camera, int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glEnable(GL_DEPTH_TEST);
@@ -124,7 +163,11 @@ void DrawBare(const BareScene& b, const Camera& camera, int width, int height) {
   const glm::mat4 m = camera.worldToClipMatrix();
   glUniformMatrix4fv(b.mvp, 1, GL_FALSE, glm::value_ptr(m));
   glBindVertexArray(b.vao);
-  glDrawArrays(GL_TRIANGLES, 0, b.vertices);
+  glDrawArrays(GL_TRIANGLES, 0, doubleSidedFrom);
+  if (b.vertices > doubleSidedFrom) {
+    glDisable(GL_CULL_FACE);
+    glDrawArrays(GL_TRIANGLES, doubleSidedFrom, b.vertices - doubleSidedFrom);
+  }
   glBindVertexArray(0);
   glUseProgram(0);
 }
@@ -229,13 +272,13 @@ int main(int argc, char** argv) {
   if (!flags.Get("screenshot").empty() && !rs.SaveScreenshot(flags.Get("screenshot")))
     std::fprintf(stderr, "render_frame: could not write %s\n", flags.Get("screenshot").c_str());
 
-  int renderers = 0;
-  BareScene bare = BuildBare(world, *camera, renderers);
-  DrawBare(bare, *camera, wo.width, wo.height);
+  int renderers = 0, doubleSidedFrom = 0;
+  BareScene bare = BuildBare(rs, *camera, renderers, doubleSidedFrom);
+  DrawBare(bare, doubleSidedFrom, *camera, wo.width, wo.height);
   glFinish();
   for (int i = 0; i < frames; ++i) {
     const int64_t t0 = FrameProfiler::Now();
-    DrawBare(bare, *camera, wo.width, wo.height);
+    DrawBare(bare, doubleSidedFrom, *camera, wo.width, wo.height);
     glFinish();
     bareMs.push_back(static_cast<double>(FrameProfiler::Now() - t0) * 1e-6);
   }
@@ -244,7 +287,10 @@ int main(int argc, char** argv) {
   std::printf("render_frame: %dx%d, %s (%s), camera at (%.1f, %.1f, %.1f) looking (%.2f, %.2f, %.2f)\n", wo.width,
               wo.height, rs.glRenderer().c_str(), rs.glVersion().c_str(), eye.x, eye.y, eye.z, look.x, look.y, look.z);
   std::printf("engine frame: %d draw calls, %d instances, %d triangles\n", stats.drawCalls, stats.instances, stats.triangles);
-  std::printf("bare draw: %d mesh renderers in the frustum, %d triangles in one draw call\n", renderers, bare.vertices / 3);
+  const int bareTriangles = bare.vertices / 3;
+  std::printf("engine frame: %d triangles through the window's camera, %d through the other cameras (maps)\n",
+              bareTriangles, stats.triangles - bareTriangles);
+  std::printf("bare draw: the window camera's %d triangles from %d renderers, in two draw calls\n", bareTriangles, renderers);
   bench::PrintFrameStats("engine RenderFrame + glFinish", e);
   bench::PrintFrameStats("bare glDrawArrays + glFinish", b);
   std::printf("OnGUI walk over %zu entities: %.3f ms per frame\n", world.AllEntities().size(), guiMs);
@@ -261,7 +307,7 @@ int main(int argc, char** argv) {
     out["bare"] = bench::ToJson(b);
     out["ratio"] = ratio;
     out["engineStats"] = {{"drawCalls", stats.drawCalls}, {"instances", stats.instances}, {"triangles", stats.triangles}};
-    out["bareTriangles"] = bare.vertices / 3;
+    out["bareTriangles"] = bareTriangles;
     out["bareRenderers"] = renderers;
     out["guiWalkMs"] = guiMs;
     std::ofstream f(jsonPath);

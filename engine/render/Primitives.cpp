@@ -1,8 +1,11 @@
 #include "engine/render/Primitives.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "engine/core/Mathf.h"
 
@@ -157,6 +160,18 @@ std::shared_ptr<Mesh> Primitives::Find(std::string_view name) {
   for (size_t i = 0; i < kNames.size(); ++i)
     if (name == kNames[i]) return Get(static_cast<PrimitiveType>(i));
   return nullptr;
+}
+
+std::shared_ptr<Mesh> Primitives::Round(bool capsule, int segments, int rings) {
+  segments = std::max(3, segments);
+  rings = std::max(2, rings + (rings % 2));
+  static std::map<std::tuple<bool, int, int>, std::shared_ptr<Mesh>> cache;
+  auto& slot = cache[{capsule, segments, rings}];
+  if (!slot) {
+    const std::string name = std::string(capsule ? "Capsule" : "Sphere") + "_" + std::to_string(segments) + "x" + std::to_string(rings);
+    slot = MakeRound(name.c_str(), 0.5f, capsule ? 0.5f : 0.0f, segments, rings);
+  }
+  return slot;
 }
 
 const char* Primitives::Name(PrimitiveType type) { return kNames[static_cast<size_t>(type)]; }

@@ -25,6 +25,11 @@ class Primitives {
   static std::shared_ptr<Mesh> Find(std::string_view name);
   static const char* Name(PrimitiveType type);
   static std::vector<std::string_view> Names();
+
+  /// A coarser (or finer) sphere or capsule of the same size as the primitive, shared per
+  /// tessellation: `segments` around the Y axis (at least 3), `rings` from pole to pole (even, at
+  /// least 2). The built-in Sphere is Round(false, 20, 14), the Capsule Round(true, 16, 12).
+  static std::shared_ptr<Mesh> Round(bool capsule, int segments, int rings);
 };
 
 }  // namespace engine

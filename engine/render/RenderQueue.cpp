@@ -42,6 +42,7 @@ void RenderQueue::AddMesh(const Mesh& mesh, const glm::mat4& model, const Materi
     groups.back().doubleSided = m.doubleSided;
   }
   groups[it->second].instances.push_back(d);
+  groups[it->second].distances.push_back((worldBounds.center - view.position).sqrMagnitude());
 }
 
 void RenderQueue::BeginEffect(bool additive, Vector3 sortPoint) {
@@ -66,6 +67,27 @@ void RenderQueue::Clear() {
 }
 
 void RenderQueue::Sort() {
+  for (Group& g : groups) {
+    const size_t n = g.instances.size();
+    if (n < 2) continue;
+    order_.resize(n);
+    for (size_t i = 0; i < n; ++i) order_[i] = static_cast<uint32_t>(i);
+    std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return g.distances[a] < g.distances[b]; });
+    sortedScratch_.resize(n);
+    sortedDistances_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      sortedScratch_[i] = g.instances[order_[i]];
+      sortedDistances_[i] = g.distances[order_[i]];
+    }
+    g.instances.swap(sortedScratch_);
+    g.distances.swap(sortedDistances_);
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    const float da = a.distances.empty() ? 0.0f : a.distances.front();
+    const float db = b.distances.empty() ? 0.0f : b.distances.front();
+    return da < db;
+  });
+  groupIndex_.clear();  // indices changed; the queue is complete once sorted
   std::stable_sort(blended.begin(), blended.end(), [](const Blended& a, const Blended& b) { return a.distance > b.distance; });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // What one camera draws this frame, filled by the renderers (Renderer::Submit) and drawn by the
-// GL backend: opaque mesh instances grouped by mesh (one instanced draw per group), blended items
-// sorted back to front, and camera-facing effect triangles (lines, trails, particles).
+// GL backend: opaque mesh instances grouped by mesh (one instanced draw per group), sorted front to
+// back within each group and the groups by their nearest instance (a software rasteriser skips
+// the shading of what is hidden behind what is already drawn), blended items sorted back to
+// front, and camera-facing effect triangles (lines, trails, particles).
 
 #include <array>
 #include <cstdint>
@@ -53,6 +55,7 @@ class RenderQueue {
     const Mesh* mesh = nullptr;
     bool doubleSided = false;
     std::vector<InstanceData> instances;
+    std::vector<float> distances;  // squared, from the camera to each instance's bounds centre
   };
   struct Blended {
     enum class Kind { Mesh, Effect } kind = Kind::Mesh;
@@ -73,7 +76,7 @@ class RenderQueue {
   /// Ends the run started by BeginEffect.
   void EndEffect();
   void Clear();
-  /// Sorts the blended items back to front.
+  /// Sorts the opaque instances and groups front to back and the blended items back to front.
   void Sort();
 
   RenderView view;
@@ -83,6 +86,9 @@ class RenderQueue {
 
  private:
   std::unordered_map<uint64_t, size_t> groupIndex_;
+  std::vector<uint32_t> order_;              // scratch of Sort
+  std::vector<InstanceData> sortedScratch_;  // scratch of Sort
+  std::vector<float> sortedDistances_;       // scratch of Sort
   Blended pendingEffect_;
 };
 

@@ -3,20 +3,28 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Entity.h"
 #include "engine/core/Math.h"
-#include "engine/render/Primitives.h"
 #include "engine/render/GeometryUtility.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Primitives.h"
 #include "engine/render/RenderQueue.h"
 
 namespace engine {
 namespace {
 
-bool NameHas(const std::string& name, const char* word) {
-  std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower.find(word) != std::string::npos;
+/// Case-insensitive search for a lower-case word; runs for every bone every frame, so it copies
+/// nothing.
+bool NameHas(std::string_view name, std::string_view word) {
+  if (word.size() > name.size()) return false;
+  for (size_t i = 0; i + word.size() <= name.size(); ++i) {
+    size_t k = 0;
+    while (k < word.size() && std::tolower(static_cast<unsigned char>(name[i + k])) == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
 }
 
 bool IsBone(const Transform& t) {
@@ -27,6 +35,15 @@ bool IsBone(const Transform& t) {
 
 bool IsTorso(const std::string& n) {
   return NameHas(n, "hip") || NameHas(n, "spine") || NameHas(n, "chest") || NameHas(n, "pelvis");
+}
+
+/// Parts the coarse levels leave out: the fingers past the palm (the middle finger's first bone
+/// stands for the palm), the eyes and the jaw.
+bool IsDetailPart(const std::string& child) {
+  if (NameHas(child, "eye") || NameHas(child, "jaw")) return true;
+  const bool finger = NameHas(child, "thumb") || NameHas(child, "index") || NameHas(child, "middle") ||
+                      NameHas(child, "ring") || NameHas(child, "little");
+  return finger && !(NameHas(child, "middle") && NameHas(child, "proximal"));
 }
 
 /// Calls f(parent, child) for every bone pair below `bone`; with `topIsBone` false the top itself
@@ -40,11 +57,20 @@ void WalkBones(const Transform& bone, F&& f, bool topIsBone = true) {
   }
 }
 
+constexpr float kThinRadius = 0.04f;  // m: parts thinner than this take the next coarser mesh
+
 }  // namespace
 
 const Transform& SkeletonRenderer::Top() const {
   const Transform* r = root.get();
   return r ? *r : transform();
+}
+
+int SkeletonRenderer::DetailAt(float distance) const {
+  if (drawDistance > 0 && distance > drawDistance) return -1;
+  if (distance > coarseDistance) return 2;
+  if (distance > detailDistance) return 1;
+  return 0;
 }
 
 Bounds SkeletonRenderer::bounds() const {
@@ -57,13 +83,33 @@ Bounds SkeletonRenderer::bounds() const {
 
 void SkeletonRenderer::Submit(RenderQueue& queue) {
   parts_ = 0;
+  triangles_ = 0;
+  lastDetail_ = -1;
+  // A figure is a couple of metres across: its top bone tells "too far" before the bones are walked.
+  constexpr float kFigureReach = 2.5f;  // m
+  if (!queue.view.orthographic && drawDistance > 0 &&
+      Vector3::Distance(Top().position(), queue.view.position) > drawDistance + kFigureReach)
+    return;
   const Bounds b = bounds();
   if (!queue.view.Visible(b)) return;
+  const int level = queue.view.orthographic ? kLevels - 1 : DetailAt(Vector3::Distance(b.center, queue.view.position));
+  if (level < 0) return;
+  lastDetail_ = level;
   visibleFrame = queue.view.frame;
   const Material& m = drawnMaterial();
   const Color glowNow = CurrentGlow();
-  const auto capsule = Primitives::Get(PrimitiveType::Capsule);
-  const auto sphere = Primitives::Get(PrimitiveType::Sphere);
+  auto capsuleAt = [](int l) {
+    const Tessellation& t = kTessellation[static_cast<size_t>(std::min(l, kLevels - 1))];
+    return Primitives::Round(true, t.capsuleSegments, t.capsuleRings);
+  };
+  const Tessellation& tl = kTessellation[static_cast<size_t>(level)];
+  const std::shared_ptr<Mesh> capsule = capsuleAt(level), thinCapsule = capsuleAt(level + 1);
+  const std::shared_ptr<Mesh> sphere = Primitives::Round(false, tl.sphereSegments, tl.sphereRings);
+  auto add = [&](const Mesh& mesh, const glm::mat4& model) {
+    queue.AddMesh(mesh, model, m, GeometryUtility::TransformBounds(mesh.bounds(), model), glowNow);
+    ++parts_;
+    triangles_ += static_cast<int>(mesh.triangles().size() / 3);
+  };
   auto segment = [&](Vector3 a, Vector3 c, float radius) {
     const Vector3 d = c - a;
     const float len = d.magnitude();
@@ -71,22 +117,20 @@ void SkeletonRenderer::Submit(RenderQueue& queue) {
     // The unit capsule is 2 m tall and 1 m wide: stretch it to the bone and its radius.
     const Quaternion rot = Quaternion::FromToRotation(Vector3::up, d / len);
     const Vector3 scale{radius * 2.0f, (len + radius * 2.0f) * 0.5f, radius * 2.0f};
-    const glm::mat4 model = TRS((a + c) * 0.5f, rot, scale);
-    queue.AddMesh(*capsule, model, m, GeometryUtility::TransformBounds(capsule->bounds(), model), glowNow);
-    ++parts_;
+    add(radius < kThinRadius ? *thinCapsule : *capsule, TRS((a + c) * 0.5f, rot, scale));
   };
   const bool topIsBone = root.get() != nullptr;
   WalkBones(Top(), [&](const Transform& bone, const Transform& child) {
-    const bool torso = IsTorso(bone.entity().name) && !NameHas(child.entity().name, "leg") &&
-                       !NameHas(child.entity().name, "thigh") && !NameHas(child.entity().name, "upleg");
+    const std::string& childName = child.entity().name;
+    if (level > 0 && IsDetailPart(childName)) return;
+    const bool torso = IsTorso(bone.entity().name) && !NameHas(childName, "leg") && !NameHas(childName, "thigh") &&
+                       !NameHas(childName, "upleg");
     // Short limb bones (fingers, eyes, toes) get thinner so hands do not turn into blobs.
     const float len = Vector3::Distance(bone.position(), child.position());
     segment(bone.position(), child.position(), torso ? torsoRadius : std::min(limbRadius, len * 0.4f));
-    if (NameHas(child.entity().name, "head")) {
+    if (NameHas(childName, "head")) {
       const Vector3 centre = child.position() + child.up() * headRadius;
-      const glm::mat4 model = TRS(centre, child.rotation(), Vector3::one * (headRadius * 2.0f));
-      queue.AddMesh(*sphere, model, m, GeometryUtility::TransformBounds(sphere->bounds(), model), glowNow);
-      ++parts_;
+      add(*sphere, TRS(centre, child.rotation(), Vector3::one * (headRadius * 2.0f)));
     }
   }, topIsBone);
 }
