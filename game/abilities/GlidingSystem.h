@@ -4,6 +4,8 @@
 // at exactly `glidingDownwardForce` (once the animator has entered "Glide"). Runs in the physics
 // step; drives the motor's gravity multiplier (1 while gliding, 2 otherwise). Ground ("OnGround")
 // or a grapple ("grapple") ends it. Wall crawling switches this component off on a wall.
+// Inside static geometry (a ground slab the body was pushed into) there is no glide: the ray
+// sees nothing from in there, and the body is lifted onto the top when it is within 2 m.
 //
 // Animator: reads "OnGround", "grapple" and the layer-0 state name; writes "isGliding".
 
@@ -34,6 +36,9 @@ class GlidingSystem : public engine::Component {
   void Awake() override;
   void FixedUpdate() override;
   void OnDisable() override;
+  /// Whether `origin` (the ground ray's start) lies inside a static collider on the detectable
+  /// layers; lifts the body onto that collider's top when it is close above the feet.
+  bool LeaveStaticGeometry(const engine::Vector3& origin);
 
  private:
   bool isGliding = false;  // glide wish, cleared here when gliding is impossible

@@ -80,6 +80,38 @@ TEST(GlideTest, NoGlideOnTheGroundOrWithGroundWithinRangeBelow) {
   }
 }
 
+// The ground ray does not see the slab it starts in: a hero pushed into the ground (beside a
+// wall, by a lunge) used to take that for the open air, glide on inside the slab and leave the
+// city through its bottom.
+TEST(GlideTest, InsideAGroundSlabThereIsNoGlideAndTheHeroIsLiftedOntoItsTop) {
+  struct Case {
+    const char* what;
+    float slabHeight;  // the slab's top is at 0.15 m, as the city's ground
+    float feet;        // the hero's feet at the start
+    bool lifted;
+  };
+  const Case cases[] = {
+      {"in a ground slab 1.15 m thick (the city's), feet 1 m under its top", 1.15f, -0.85f, true},
+      {"in a slab 8 m thick, feet 1.5 m under its top", 8, -1.35f, true},
+      {"deep in a block, its top 6 m above the feet: no glide, no lift", 12, -5.85f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GrappleHeroScene s({150, c.feet, 0});  // beyond the scene's floor: nothing under the slab
+    s.Box("Slab", {150, 0.15f - c.slabHeight / 2, 0}, {20, c.slabHeight, 20}, 0);
+    s.Stick(0, 1);
+    for (int i = 0; i < 30; ++i) {
+      s.f.Step();
+      ASSERT_FALSE(s.gliding->gliding()) << "frame " << i << ", feet at " << s.pos().y;
+      ASSERT_EQ(s.motor->m_GravityMultiplier, 2);
+    }
+    if (c.lifted) {
+      EXPECT_NEAR(s.pos().y, 0.15f, 0.1f);
+      EXPECT_TRUE(s.motor->m_IsGrounded);
+    }
+  }
+}
+
 TEST(GlideTest, StartingAGrappleEndsTheGlide) {
   GrappleHeroScene s({0, 60, 0});
   s.Box("Tower", {0, 60, 32}, {30, 120, 4}, GrappleHeroScene::kImpactLayer);
