@@ -87,11 +87,30 @@ struct ProgramResult {
 
 /// How to start the child besides its arguments.
 struct SpawnOptions {
-  const std::vector<std::string>* env = nullptr;  // "NAME=value" list replacing the environment (null: this one's)
+  const std::vector<std::string>* env = nullptr;  // "NAME=value" list replacing the environment (null: this one's, with the user's folders moved)
   fs::path cwd;                                    // working folder (empty: this one's)
 };
 
+/// This process's environment with the user's config and data folders moved under `runDir`
+/// (`runDir`/user-config, `runDir`/user-data): the program reads the player's bindings file from
+/// $XDG_CONFIG_HOME and keeps its default settings store in $XDG_DATA_HOME, and falls back to
+/// $HOME only when these are unset, so a developer's own files never change a test run and a test
+/// never writes into them. The cache folder stays shared (the city's nav mesh is built once).
+inline std::vector<std::string> IsolatedEnvironment(const fs::path& runDir) {
+  const fs::path dir = fs::absolute(runDir.empty() ? fs::path(".") : runDir);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v(*e);
+    if (v.rfind("XDG_CONFIG_HOME=", 0) != 0 && v.rfind("XDG_DATA_HOME=", 0) != 0) env.push_back(v);
+  }
+  env.push_back("XDG_CONFIG_HOME=" + (dir / "user-config").string());
+  env.push_back("XDG_DATA_HOME=" + (dir / "user-data").string());
+  return env;
+}
+
 /// Spawns `binary args...` with stderr to `errFile`, waits, and reads `dumpFile` when given.
+/// Without `options.env` the child gets this environment with the user's folders moved into the
+/// folder of `errFile` (IsolatedEnvironment).
 inline ProgramResult SpawnProgram(const std::string& binary, std::vector<std::string> args, const fs::path& errFile,
                                   const fs::path& dumpFile = {}, const SpawnOptions& options = {}) {
   ProgramResult r;
@@ -104,12 +123,12 @@ inline ProgramResult SpawnProgram(const std::string& binary, std::vector<std::st
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
-  std::vector<std::string> envCopy = options.env ? *options.env : std::vector<std::string>{};
+  std::vector<std::string> envCopy = options.env ? *options.env : IsolatedEnvironment(errFile.parent_path());
   std::vector<char*> envp;
   for (auto& v : envCopy) envp.push_back(v.data());
   envp.push_back(nullptr);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), options.env ? envp.data() : environ);
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     r.err = "cannot start " + binary;
