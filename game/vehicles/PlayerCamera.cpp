@@ -24,6 +24,7 @@ void PlayerCamera::Reflect(TypeBuilder<PlayerCamera>& t) {
       .field("yMinLimit", &PlayerCamera::yMinLimit)
       .field("yMaxLimit", &PlayerCamera::yMaxLimit)
       .field("cameraDistance", &PlayerCamera::cameraDistance)
+      .field("groundClearance", &PlayerCamera::groundClearance)
       .field("targetOffset", &PlayerCamera::targetOffset)
       .field("visibleMouseCursor", &PlayerCamera::visibleMouseCursor)
       .field("x", &PlayerCamera::x)
@@ -47,6 +48,24 @@ float PlayerCamera::AdjustLineOfSight(Vector3 from, Vector3 direction) {
   if (Physics::Raycast(from, direction, hit, distance, lineOfSightMask, QueryTriggerInteraction::Ignore))
     return hit.distance;
   return distance;
+}
+
+float PlayerCamera::GroundLift(Vector3 pivot, Vector3 direction, Vector3 side) const {
+  const Vector3 eye = pivot + side + direction * distance;
+  // Down onto the surface under the eye, from the pivot's height (the hero's head: no roof of a
+  // street sits lower), as far as the clearance below the eye.
+  const float top = Mathf::Max(pivot.y, eye.y);
+  RaycastHit ground;
+  if (!Physics::Raycast(Vector3{eye.x, top, eye.z}, Vector3{0, -1, 0}, ground, top - eye.y + groundClearance,
+                        lineOfSightMask, QueryTriggerInteraction::Ignore))
+    return 0;
+  float lift = ground.point.y + groundClearance - eye.y;
+  if (lift <= 0) return 0;
+  // Not up through a ceiling over the hero.
+  RaycastHit roof;
+  if (Physics::Raycast(pivot, Vector3{0, 1, 0}, roof, lift + groundClearance, lineOfSightMask, QueryTriggerInteraction::Ignore))
+    lift = Mathf::Max(0.0f, Mathf::Min(lift, roof.distance - groundClearance));
+  return lift;
 }
 
 float PlayerCamera::CameraMotion(float speed, float angle) {
@@ -103,12 +122,17 @@ void PlayerCamera::LateUpdate() {
                             Vector3{0, targetOffset.y - Mathf::Clamp(ySmooth2, -0.2f, 0.2f), 0};
   targetPos = Vector3::SmoothDamp(targetPos, wantedPos, posVelocity, smoothRotate, Mathf::Infinity, dt);
 
-  // 6.-7. Back from the look-at point, never through a wall (no smoothing of the pull-in).
+  // 6.-7. Back from the look-at point, never through a wall (no smoothing of the pull-in). Looking
+  // up, the look-at point rises where the eye would otherwise sink under the ground behind the
+  // hero; the sweep then starts there, so the street no longer counts as a wall and pulls the
+  // camera onto the hero.
   const Vector3 dir = rotation * Vector3{0, 0, -1};
-  const Vector3 lookAt = t->position() + targetPos;
-  const float d = AdjustLineOfSight(lookAt, dir);
   transform().SetRotation(rotation);
-  transform().SetPosition(lookAt + transform().TransformDirection(Vector3{targetOffset.x, 0, 0.1f}) + dir * d);
+  const Vector3 side = transform().TransformDirection(Vector3{targetOffset.x, 0, 0.1f});
+  Vector3 lookAt = t->position() + targetPos;
+  lookAt.y += GroundLift(lookAt, dir, side);
+  const float d = AdjustLineOfSight(lookAt, dir);
+  transform().SetPosition(lookAt + side + dir * d);
 }
 
 }  // namespace game

@@ -2,7 +2,9 @@
 // The third-person orbit camera that follows the hero on foot. The player turns it by dragging
 // the HUD's touch field (touch mode) or with the mouse / right stick (simple mode); yaw and pitch
 // are smoothed, pitch is limited, the camera comes closer when it looks up, and a wall between
-// the hero and the camera pulls it in at once.
+// the hero and the camera pulls it in at once. Looking up swings the eye down behind the hero:
+// where that would take it under the street, the look-at point is raised instead (pitch and
+// distance stay), so the eye keeps a little above the ground.
 
 #include "engine/core/Reflect.h"
 
@@ -19,6 +21,7 @@ class PlayerCamera : public engine::Component {
   float yMinLimit = -40;                  // degrees, lowest pitch (looking up)
   float yMaxLimit = 60;                   // degrees, highest pitch (looking down)
   float cameraDistance = 2.5f;            // m, base distance from the look-at point
+  float groundClearance = 0.5f;           // m, least height of the eye over the surface under it (looking up)
   engine::Vector3 targetOffset{0, 0, 0};  // m; x: sideways offset of the camera, y: look-at height above the target
   bool visibleMouseCursor = true;         // pointer visibility set at start
   float x = 0, y = 0, z = 0;              // state: wanted yaw, pitch (degrees), roll (never changed)
@@ -28,6 +31,10 @@ class PlayerCamera : public engine::Component {
   static float ClampAngle(float angle, float min, float max);
   /// Distance to the first blocking hit from `target` along `direction`, at most `distance`.
   float AdjustLineOfSight(engine::Vector3 target, engine::Vector3 direction);
+  /// How far to raise the look-at point `pivot` so that the eye, `distance` back along `direction`
+  /// (and `side` beside it), stays `groundClearance` above the surface under it; 0 when it already
+  /// does. Limited by what is above the pivot.
+  float GroundLift(engine::Vector3 pivot, engine::Vector3 direction, engine::Vector3 side) const;
   /// Oscillation between −angle/2 and angle/2 at `speed`.
   static float CameraMotion(float speed, float angle);
 

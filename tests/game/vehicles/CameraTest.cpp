@@ -2,7 +2,11 @@
 // follows them, the wall pull-in, look input in both control modes, and the view switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "../player/PlayerTestScene.h"
+#include "engine/core/Mathf.h"
 #include "engine/physics/Physics.h"
 #include "game/vehicles/PlayerCamera.h"
 #include "game/vehicles/VehicleCamera.h"
@@ -91,6 +95,68 @@ TEST(PlayerCameraTest, AWallBetweenTheHeroAndTheCameraPullsItInWithinTheSameFram
   wall->SetLayer(0);
   s.f.Step();
   EXPECT_NEAR(rig.cameraGap(), 2.5f, 0.05f);
+}
+
+TEST(PlayerCameraTest, LookingUpSteeplyKeepsTheEyeAboveTheStreetAtTheFullDistance) {
+  // The city's rig: 3.5 m back from a look-at point 1 m over the feet, the street (the fixture's
+  // floor, top at y = 0) on the blocking layers. At −40 degrees the orbit would put the eye 0.4 m
+  // under the street; at 0 it stays at the pivot's height.
+  struct Case {
+    float pitch;
+    bool lifted;
+  };
+  for (const Case c : {Case{-40, true}, Case{-25, true}, Case{0, false}, Case{30, false}}) {
+    PlayerTestScene s(false);
+    OrbitRig rig(s);
+    rig.cam->lineOfSightMask = LayerMask((1u << 0) | (1u << kWallLayer));
+    rig.cam->cameraDistance = 3.5f;
+    rig.cam->targetOffset = {0, 1, 0};
+    s.f.Step();
+    rig.cam->y = c.pitch;
+    s.f.StepSeconds(3);
+    const Transform& eye = rig.cam->transform();
+    const float want = 3.5f + std::min(c.pitch / 30, 0.0f);
+    const Vector3 pivot = rig.target->transform().position() + Vector3{0, 1, 0};
+    // The eye sits on the orbit of a pivot raised straight up: its horizontal gap and pitch are
+    // those of the full distance.
+    const Vector3 back = eye.position() - pivot;
+    const float rayGap = std::sqrt(back.x * back.x + back.z * back.z) / std::cos(c.pitch * Mathf::Deg2Rad) + 0.1f;
+    EXPECT_NEAR(rayGap, want, 0.03f) << "pitch " << c.pitch << ": the distance is kept, the street does not pull it in";
+    EXPECT_NEAR(rig.cam->ySmooth, c.pitch, 0.01f);
+    EXPECT_GE(eye.position().y, 0.5f - 0.01f) << "pitch " << c.pitch << ": the clearance over the street";
+    const float orbitY = pivot.y + (eye.rotation() * Vector3{0, 0, -1}).y * (want - 0.1f);
+    if (c.lifted) EXPECT_NEAR(eye.position().y, 0.5f, 0.02f) << "pitch " << c.pitch << ": raised just enough";
+    else EXPECT_NEAR(eye.position().y, orbitY, 0.02f) << "pitch " << c.pitch << ": not raised";
+  }
+}
+
+TEST(PlayerCameraTest, RaisedByTheStreetTheCameraStillStopsAtAWall) {
+  PlayerTestScene s(false);
+  OrbitRig rig(s);
+  rig.cam->lineOfSightMask = LayerMask((1u << 0) | (1u << kWallLayer));
+  rig.cam->cameraDistance = 3.5f;
+  rig.cam->targetOffset = {0, 1, 0};
+  s.f.Step();
+  rig.cam->y = -40;
+  s.f.StepSeconds(3);
+  // A wall 1 m behind the pivot (the camera looks along +Z): the eye stays in front of it and
+  // over the street.
+  Entity* wall = s.f.Create("Wall");
+  wall->SetLayer(kWallLayer);
+  wall->transform().SetPosition({0, 1, -1.2f});
+  wall->AddComponent<BoxCollider>()->size = {10, 10, 0.4f};
+  s.f.Step();
+  const Vector3 eye = rig.cam->transform().position();
+  EXPECT_GT(eye.z, -1.0f) << "on the hero's side of the wall";
+  EXPECT_GE(eye.y, 0.5f - 0.01f);
+  // A low roof over the hero caps the raise: the pivot does not go up through it.
+  s.f.world.Destroy(wall);
+  Entity* roof = s.f.Create("Roof");
+  roof->transform().SetPosition({0, 1.5f + 1, 0});
+  roof->AddComponent<BoxCollider>()->size = {1, 2, 1};
+  s.f.Step();
+  EXPECT_LT(rig.cam->transform().position().y, 0.3f) << "the roof 0.5 m over the pivot leaves no room to rise";
+  EXPECT_LT((rig.cam->transform().position() - Vector3{0, 1, 0}).magnitude(), 1.7f) << "the street pulls it in instead";
 }
 
 TEST(PlayerCameraTest, TouchModeTurnsByTheLookFieldDragOfThisFrame) {
