@@ -321,8 +321,29 @@ Entity* DriveVehicle::vehicle() const { return inVehicle() ? vehicleRoot_.get() 
 // ---- The sequences ---------------------------------------------------------------------------
 
 void DriveVehicle::Update() {
+  if (inVehicle() && HeroDead()) {
+    LeaveDead();
+    return;
+  }
   if (gettingOnCar) GetinCar();
   else if (gettingOnBike) GetinBike();
+}
+
+bool DriveVehicle::HeroDead() const {
+  const auto* health = GetComponent<PlayerHealthManager>();
+  return health && !health->isAlive;
+}
+
+void DriveVehicle::LeaveDead() {
+  // Where the leaving sequence would end: at the handle, upright, facing as the handle does.
+  Transform* handle = handleTrigger.get();
+  const Vector3 at = handle ? handle->position() : transform().position();
+  const float yaw = (handle ? handle->eulerAngles() : transform().eulerAngles()).y;
+  if (Transform* d = door.get()) d->SetLocalRotation(Quaternion::identity);
+  if (AIVehicle* ai = m_AIVehicle.get(); ai && ai->vehicleStatus == VehicleStatus::Player) ai->vehicleStatus = VehicleStatus::EmptyOn;
+  EndOnFoot();
+  transform().SetPositionAndRotation(at, Quaternion::Euler(0, yaw, 0));
+  if (auto* body = GetComponent<Rigidbody>()) body->SetVelocity(Vector3::zero);
 }
 
 void DriveVehicle::UseCar(CarComponents& car) {

@@ -16,7 +16,9 @@
 // panel and the exit button, and the vehicle camera replaces the on-foot camera.
 //
 // A vehicle that is destroyed, or that lacks a part the sequence needs, ends the sequence with the
-// character back on foot where it stands (unparented, components on, on-foot panel).
+// character back on foot where it stands (unparented, components on, on-foot panel). A hero who
+// dies in a vehicle is put out at once, beside the door without the leaving clips, so that his
+// death pose plays on foot and the restart finds him in the street.
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Reflect.h"
@@ -93,6 +95,11 @@ class DriveVehicle : public engine::Component {
 
  private:
   bool PlayerRequest() const;
+  /// The hero's health says he is dead (characters without a PlayerHealthManager never are).
+  bool HeroDead() const;
+  /// A hero who died in a vehicle: out beside the door at once (no leaving clips), the door shut,
+  /// the vehicle left empty with its engine on, then on foot as EndOnFoot leaves him.
+  void LeaveDead();
   bool TakeRequest();
   void EnterCheck(engine::Collider& other);
 

@@ -1,7 +1,7 @@
 // Entering and leaving a car with the real hero and sedan templates: the stages and their clip
 // times, the exit lock until the sitting clip has played, the 3-second request lock-out, the
-// switch of components, panels and cameras, an NPC driver thrown out, and vehicles that cannot
-// be used (no vehicle components, a missing seat, a vehicle destroyed under a sequence).
+// switch of components, panels and cameras, a hero killed in his seat, an NPC driver thrown out,
+// and vehicles that cannot be used (no vehicle components, a missing seat, a vehicle destroyed under a sequence).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -178,6 +178,42 @@ TEST_F(DriveVehicleTest, ADeadHeroNeitherGetsInNorOut) {
   s.Press();
   s.f.StepSeconds(0.5f);
   EXPECT_FALSE(s.drive->inVehicle()) << "inside the handle trigger, but dead";
+}
+
+TEST_F(DriveVehicleTest, AHeroKilledWhileSeatedIsPutOutBesideTheDoorWhereHisDeathPosePlays) {
+  auto* health = s.hero->GetComponent<PlayerHealthManager>();
+  auto* anim = s.hero->GetComponent<Animator>();
+  ASSERT_TRUE(health && anim);
+  // As the city wires the hero: the death pose plays when he dies.
+  health->OnDie.AddListener([anim] { anim->Play("Death", 0, 0); });
+  s.Press();
+  RunTo(PlayerCarStatus::Sit, 10);
+  s.f.StepSeconds(1.5f);
+  ASSERT_TRUE(s.drive->seated());
+  ASSERT_EQ(car.ai->vehicleStatus, VehicleStatus::Player);
+
+  health->TakeDamage(1e6f);
+  s.f.Step(2);
+  EXPECT_FALSE(s.drive->inVehicle());
+  EXPECT_EQ(s.hero->transform().parent(), nullptr);
+  EXPECT_TRUE(s.hero->GetComponent<CapsuleCollider>()->enabled());
+  EXPECT_FALSE(s.hero->GetComponent<Rigidbody>()->isKinematic);
+  EXPECT_EQ(car.ai->vehicleStatus, VehicleStatus::EmptyOn) << "nobody drives the car any more";
+  EXPECT_TRUE(s.playerCamera->enabled());
+  EXPECT_FALSE(s.vehicleCamera->enabled());
+  EXPECT_FALSE(s.ui->carControls->activeSelf());
+  EXPECT_NEAR(DoorYaw(), 0, 0.5f);
+  const Vector3 h = parts->handleTrigger->position();
+  Vector3 d = s.hero->transform().position() - h;
+  EXPECT_LT(std::sqrt(d.x * d.x + d.z * d.z), 0.3f) << "out at the door, not inside the car";
+
+  // He stays down in the street, not back in the seat, until the restart.
+  s.f.StepSeconds(2);
+  EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Death"));
+  EXPECT_FALSE(s.drive->inVehicle());
+  d = s.hero->transform().position() - h;
+  EXPECT_LT(std::sqrt(d.x * d.x + d.z * d.z), 1.0f);
+  EXPECT_NEAR(s.hero->transform().position().y, 0, 0.3f) << "on the road";
 }
 
 TEST_F(DriveVehicleTest, TakingACarThrowsOutItsNpcDriverWhoGetsOutAndStandsInTheStreet) {
