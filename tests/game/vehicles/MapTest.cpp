@@ -1,9 +1,11 @@
 // The maps: the mini-map camera and the player icon follow the hero above the map plane (the
 // icon points the hero's way, the mini-map turns with the on-foot camera), what the maps show
 // lives on the layer the main camera leaves out, each map camera draws only while its map is on
-// screen, and mission markers sit over their beacons at a constant size.
+// screen, and mission markers sit over their beacons at a constant size, pinned to the
+// mini-map's edge when they lie beyond it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "VehicleHudScene.h"
@@ -179,6 +181,65 @@ TEST(MapTest, MissionMarkerSitsOverItsBeaconAtAConstantSizeAndOnlyWithAMap) {
   World::Current().Destroy(h.gameUI);
   h.s.f.Step(2);
   EXPECT_FALSE(renderer->enabled());
+}
+
+TEST(MapTest, AMarkerBeyondTheViewIsPlacedOnItsEdgeTowardsTheTarget) {
+  // A 120 m view with the markers pinned 6 m inside its edge: 54 m from the centre along an axis.
+  const float r = std::sqrt(0.5f);
+  struct Case {
+    const char* what;
+    Vector2 centre, target, half, right, up, want;
+  };
+  const Case cases[] = {
+      {"inside stays", {0, 0}, {30, -20}, {60, 60}, {1, 0}, {0, 1}, {30, -20}},
+      {"on the inner edge stays", {0, 0}, {54, 0}, {60, 60}, {1, 0}, {0, 1}, {54, 0}},
+      {"far east", {0, 0}, {200, 0}, {60, 60}, {1, 0}, {0, 1}, {54, 0}},
+      {"far behind", {0, 0}, {0, -300}, {60, 60}, {1, 0}, {0, 1}, {0, -54}},
+      {"diagonal: the corner", {0, 0}, {100, 100}, {60, 60}, {1, 0}, {0, 1}, {54, 54}},
+      {"the larger axis limits", {0, 0}, {120, 30}, {60, 60}, {1, 0}, {0, 1}, {54, 13.5f}},
+      {"a view off the origin", {500, -300}, {500, 0}, {60, 60}, {1, 0}, {0, 1}, {500, -246}},
+      {"a view turned 90 degrees", {0, 0}, {100, 40}, {60, 60}, {0, -1}, {1, 0}, {54, 21.6f}},
+      {"turned 45 degrees: east is its corner", {0, 0}, {100, 0}, {60, 60}, {r, r}, {-r, r}, {54 * 2 * r, 0}},
+      {"a wide view reaches further sideways", {0, 0}, {100, 0}, {107, 60}, {1, 0}, {0, 1}, {100, 0}},
+      {"a wide view's short axis", {0, 0}, {0, 100}, {107, 60}, {1, 0}, {0, 1}, {0, 54}},
+  };
+  for (const Case& c : cases) {
+    const Vector2 got = MapMarker::PinToView(c.centre, c.target, c.half, 6, c.right, c.up);
+    EXPECT_NEAR(got.x, c.want.x, 0.01f) << c.what;
+    EXPECT_NEAR(got.y, c.want.y, 0.01f) << c.what;
+  }
+}
+
+TEST(MapTest, AMissionFarAwayShowsAtTheMiniMapsEdgeInItsDirectionAndWhereItIsOnTheBigMap) {
+  HudScene h;
+  h.miniMapCamera->rect = Rect{0, 0, 540.0f / 960, 1};  // square, as the HUD's mini-map texture
+  h.hero->transform().SetPosition({10, 0, 5});
+  Entity* objective = h.s.f.Create("Objective");
+  objective->transform().SetPosition({310, 0, 105});
+  Entity* marker = h.s.f.Create("MapMarker");
+  marker->SetLayer(LayerMask::NameToLayer(GameUI::kMapLayer));
+  marker->transform().SetParent(&objective->transform(), false);
+  marker->AddComponent<MapMarker>();
+  struct Case {
+    float cameraYaw;
+  };
+  for (const Case c : {Case{0}, Case{35}, Case{-120}}) {
+    h.s.camera->transform().SetRotation(Quaternion::Euler(0, c.cameraYaw, 0));
+    h.s.f.Step();
+    const Vector3 m = marker->transform().position();
+    // On the line from the hero to the objective, inside the mini-map's view at its edge.
+    const Vector2 toMarker{m.x - 10, m.z - 5}, toObjective{300, 100};
+    EXPECT_NEAR(Vector2::Dot(toMarker.normalized(), toObjective.normalized()), 1, 1e-4f) << "yaw " << c.cameraYaw;
+    const Vector3 v = h.miniMapCamera->WorldToViewportPoint(m);
+    const float edge = std::max(std::fabs(v.x - 0.5f), std::fabs(v.y - 0.5f));
+    EXPECT_NEAR(edge, 0.5f - 6.0f / 120, 1e-3f) << "yaw " << c.cameraYaw << ": 6 m inside the 120 m view's edge";
+    EXPECT_NEAR(m.y, kH + 3, 1e-3f);
+  }
+  h.gameUI->ShowBigMap(true);
+  h.s.f.Step();
+  const Vector3 m = marker->transform().position();
+  EXPECT_NEAR(m.x, 310, 1e-3f) << "the big map shows it where it is";
+  EXPECT_NEAR(m.z, 105, 1e-3f);
 }
 
 TEST(MapTest, TheMapLayerIsDrawnByTheMiniMapCameraAndNotByTheMainCamera) {
