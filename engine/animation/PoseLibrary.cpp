@@ -128,6 +128,22 @@ struct Poser {
     Fingers(kL, 40);
     Fingers(kR, 40);
   }
+  /// Prone along the flight direction: the body tipped forward to lie flat (head ahead, legs
+  /// trailing), arms spread wide as wings a little ahead of the shoulders, the head raised to look
+  /// ahead, legs straight and a little apart; the arms rock slightly with the phase.
+  void Glide(float ph) {
+    Stand();
+    const float f = 3 * Wave(ph);
+    Hips(Pitch(80));
+    Torso(-12);
+    Head(-55);
+    Arm(kL, 20, 80 + f, 5);
+    Arm(kR, 20, 80 - f, 5);
+    Leg(kL, -5, 12, 10);
+    Leg(kR, -5, 12, 10);
+    Fingers(kL, 0);
+    Fingers(kR, 0);
+  }
   void PistolHold() {
     Arm(kR, 75, -5, 15);
     Arm(kL, 70, -20, 35);
@@ -267,27 +283,14 @@ const std::vector<Family>& Families() {
        }},
       {"glideTakeOff",
        [](Poser& q, float ph) {
+         // From upright into the prone glide: the body tips forward as the arms spread.
+         HumanPose prone;
+         Poser g{prone};
+         g.Glide(0);
          q.Stand();
-         const float e = Ease(ph);
-         q.Arm(kL, 0, 85 * e, 10 * (1 - e));
-         q.Arm(kR, 0, 85 * e, 10 * (1 - e));
-         q.Leg(kL, -15 * e, 10, 8 * e);
-         q.Leg(kR, -15 * e, 10, 8 * e);
-         q.Torso(10 * e);
+         q.p.BlendTowards(prone, Ease(ph));
        }},
-      {"glide",
-       [](Poser& q, float ph) {
-         q.Stand();
-         const float f = 3 * Wave(ph);
-         q.Arm(kL, 0, 85 + f, 0);
-         q.Arm(kR, 0, 85 + f, 0);
-         q.Leg(kL, -15, 10, 8);
-         q.Leg(kR, -15, 10, 8);
-         q.Torso(10);
-         q.Head(-20);
-         q.Fingers(kL, 0);
-         q.Fingers(kR, 0);
-       }},
+      {"glide", [](Poser& q, float ph) { q.Glide(ph); }},
       {"punchRight", [](Poser& q, float ph) { q.Punch(kR, ph); }},
       {"punchLeft", [](Poser& q, float ph) { q.Punch(kL, ph); }},
       {"kick",
