@@ -58,6 +58,8 @@ class Joint : public Component {
   friend class PhysicsWorld;
   PhysicsWorld* world_ = nullptr;
   mutable Ref<Rigidbody> ownBody_;  // cache of ownBody()'s lookup
+  uint64_t serial_ = 0;  // order of registration: joints are prepared (and built) in this order
+  bool dormant_ = false;  // no own body in the world: left out of the steps until one registers
   bool broken_ = false;
   bool configured_ = false;
 };

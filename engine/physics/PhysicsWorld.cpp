@@ -462,6 +462,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
   impl_->bodies.push_back(&rb);
   impl_->pendingBodies.push_back(&rb);
   impl_->depthOrderDirty = true;
+  WakeJoints(rb);
 }
 
 void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
@@ -470,8 +471,8 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
   Erase(m.pendingBodies, &rb);
   Erase(m.dirtyBodies, &rb);
   Erase(m.bodies, &rb);
-  // Constraints hold the Bullet body: let every joint rebuild later.
-  for (Joint* j : m.joints) j->Release();
+  // Constraints hold the Bullet body: let every joint rebuild later (dormant ones hold none).
+  for (Joint* j : m.activeJoints) j->Release();
   if (rb.inWorld_) {
     rb.shadowVelocity_ = FromBt(rb.body_->getLinearVelocity());
     rb.shadowAngularVelocity_ = FromBt(rb.body_->getAngularVelocity());
@@ -525,14 +526,33 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
 void PhysicsWorld::AddJoint(Joint& j) {
   if (j.world_) return;
   j.world_ = this;
+  j.serial_ = impl_->nextJointSerial++;
+  j.dormant_ = false;
   impl_->joints.push_back(&j);
+  impl_->activeJoints.push_back(&j);
 }
 
 void PhysicsWorld::RemoveJoint(Joint& j) {
   if (j.world_ != this) return;
   j.Release();
   Erase(impl_->joints, &j);
+  if (!j.dormant_) Erase(impl_->activeJoints, &j);
+  j.dormant_ = false;
   j.world_ = nullptr;
+}
+
+void PhysicsWorld::WakeJoints(Rigidbody& rb) {
+  Impl& m = *impl_;
+  std::vector<Joint*> found;
+  rb.entity().GetComponents<Joint>(found);
+  for (Joint* j : found) {
+    if (j->world_ != this || !j->dormant_) continue;
+    j->dormant_ = false;
+    // Back in registration order, so constraints are built in the order they always were.
+    const auto at = std::lower_bound(m.activeJoints.begin(), m.activeJoints.end(), j,
+                                     [](const Joint* a, const Joint* b) { return a->serial_ < b->serial_; });
+    m.activeJoints.insert(at, j);
+  }
 }
 
 void PhysicsWorld::MarkBodyDirty(Rigidbody& rb) {
@@ -949,7 +969,19 @@ void PhysicsWorld::SyncTransforms() {
   // A copy (re-attaching edits the list), kept between steps: no allocation per step.
   std::vector<Collider*>& colliders = m.syncColliders;
   colliders = m.colliders;
-  for (Collider* c : colliders) {
+  // The walk over every collider (the static city's thousands) waits on memory: a collider, its
+  // entity, its transform. Fetching a few colliders ahead, and the entities of the nearer ones,
+  // lets those loads overlap instead of coming one after another.
+  constexpr size_t kAheadCollider = 16, kAheadEntity = 8;
+  const size_t count = colliders.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAheadCollider < count) __builtin_prefetch(colliders[i + kAheadCollider]);
+    if (i + kAheadEntity < count) {
+      const Entity* ahead = &colliders[i + kAheadEntity]->entity();
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(&ahead->transform());
+    }
+    Collider* c = colliders[i];
     if (c->world_ != this) continue;
     const Transform& t = c->transform();
     const uint64_t stamp = t.changeStamp();
@@ -1104,9 +1136,20 @@ void PhysicsWorld::PhysicsStep(float dt) {
     if (rb->inWorld_ && !rb->wheels_.empty()) WheelSolver::Step(*rb, *this, dt);
   // A copy: a joint may go during the step. Kept between steps (no allocation per step).
   std::vector<Joint*>& joints = m.stepJoints;
-  joints = m.joints;
-  for (Joint* j : joints)
-    if (j->world_ == this && !j->broken_) j->PrepareStep(dt);
+  joints = m.activeJoints;
+  bool anyDormant = false;
+  for (Joint* j : joints) {
+    if (j->world_ != this || j->broken_) continue;
+    j->PrepareStep(dt);
+    // Without its own body in the world a joint does nothing (and holds nothing) until one
+    // registers: AddRigidbody wakes it.
+    if (!j->ownBody()) anyDormant = j->dormant_ = true;
+  }
+  if (anyDormant) {
+    m.activeJoints.erase(std::remove_if(m.activeJoints.begin(), m.activeJoints.end(), [](const Joint* j) { return j->dormant_; }),
+                         m.activeJoints.end());
+    joints.erase(std::remove_if(joints.begin(), joints.end(), [](const Joint* j) { return j->dormant_; }), joints.end());
+  }
 
   m.world->stepSimulation(dt, 0, dt);
   ++steps_;

@@ -96,6 +96,7 @@ class PhysicsWorld : public EngineSystem {
   void FollowBody(Rigidbody& rb);
   void ApplyMoves(float dt);
   void DeliverContacts();
+  void WakeJoints(Rigidbody& rb);
   static Vector3 PreStepPointVelocity(const Rigidbody* rb, const Vector3& point);
 
   std::unique_ptr<Impl> impl_;

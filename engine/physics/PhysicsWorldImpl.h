@@ -100,8 +100,13 @@ struct PhysicsWorld::Impl {
   std::vector<Rigidbody*> bodies;       // registered bodies
   std::vector<Collider*> colliders;     // registered colliders (wheels included)
   std::vector<Collider*> syncColliders; // the colliders SyncTransforms walks (a copy)
-  std::vector<Joint*> joints;
+  std::vector<Joint*> joints;                 // registered joints, in registration order
+  // The joints the steps visit (the registered ones but the dormant), in registration order. A
+  // living character's ragdoll joints wait, bodies switched off, for the death: thousands of
+  // joints in a crowd that each step would otherwise visit to find nothing to do.
+  std::vector<Joint*> activeJoints;
   std::vector<Joint*> stepJoints;             // the joints of the running step (a copy)
+  uint64_t nextJointSerial = 1;
   std::vector<Rigidbody*> pendingBodies;      // registered, body not built yet
   std::vector<Collider*> pendingColliders;    // registered, not attached yet
   std::vector<Rigidbody*> dirtyBodies;        // compound or mass properties to rebuild

@@ -111,3 +111,28 @@ TEST(CharacterJoint, HoldsARagdollBoneAtItsSocketWithinTheSwingCone) {
                               torso->transform().TransformPoint({0, -0.5f, 0})),
             0.06f);
 }
+
+TEST(CharacterJoint, AJointWaitingForItsBodySwitchedOffHoldsOnceTheBodyIsSwitchedOn) {
+  // A living character's ragdoll: the bone bodies start switched off and are switched on at the
+  // death, after many steps (with other bodies coming and going in between).
+  SceneFixture f;
+  Rigidbody* torso = MakeBody(f, "Torso", {0, 5, 0}, {0.6f, 0.8f, 0.3f});
+  torso->isKinematic = true;
+  Rigidbody* arm = MakeBody(f, "Arm", {0.3f, 4.1f, 0}, {0.15f, 0.8f, 0.15f});
+  auto* joint = arm->entity().AddComponent<CharacterJoint>();
+  joint->connectedBody = torso;
+  joint->anchor = Vector3{0, 0.4f, 0};
+  joint->axis = Vector3::up;
+  arm->SetEnabled(false);
+  f.Step(10, 0.02f);
+  Rigidbody* passer = MakeBody(f, "Passer", {20, 0, 0});
+  f.Step(5, 0.02f);
+  World::Current().Destroy(&passer->entity());
+  f.Step(5, 0.02f);
+  const Vector3 socket = arm->transform().TransformPoint({0, 0.4f, 0});
+  arm->SetEnabled(true);
+  f.Step(100, 0.02f);
+  // Hanging from its socket, not fallen away.
+  EXPECT_LT(Vector3::Distance(arm->transform().TransformPoint({0, 0.4f, 0}), socket), 0.05f);
+  EXPECT_GT(arm->transform().position().y, 3.9f);
+}
