@@ -184,6 +184,7 @@ int main(int argc, char** argv) {
       .Value("at", "", "point the camera looks at x,y,z (with --eye)")
       .Switch("no-hud", "hide the HUD canvases and the debug GUI pass (the 3-D scene alone)")
       .Switch("no-imgui", "leave out the debug GUI pass only (its cost is the difference)")
+      .Value("map-interval", "2", "frames per redraw of the mini-map's camera (the HUD's GameUI.miniMapFrameInterval)")
       .Value("pedestrians", "0", "pedestrians (templates Pedestrian_*) spawned within --radius of the hero")
       .Value("radius", "60", "placement radius for --pedestrians, m")
       .Value("screenshot", "", "PNG of the last engine frame")
@@ -253,43 +254,68 @@ int main(int argc, char** argv) {
   const Vector3 look = camera->transform().forward();
 
   const int frames = flags.Int("frames");
-  std::vector<double> engineMs, bareMs;
+  // The mini-map's camera redraws every `map-interval` frames in the game (GameUI switches it on
+  // for those frames only); the bench does the same, since no game frame runs while it measures.
+  Camera* miniMap = nullptr;
+  for (Camera* c : world.FindObjectsOfType<Camera>())
+    if (c->targetTexture && c->targetTexture->name == "MiniMap") miniMap = c;
+  const int mapInterval = std::max(1, flags.Int("map-interval"));
+  auto setMiniMap = [&](int i) {
+    if (miniMap) miniMap->SetEnabled(!flags.On("no-hud") && i % mapInterval == 0);
+  };
+  int mapTriangles = 0, mapDrawCalls = 0;
+  setMiniMap(0);
   rs.RenderFrame();
   glFinish();
-  FrameProfiler::Reset();
-  FrameProfiler::SetEnabled(true);
-  for (int i = 0; i < frames; ++i) {
-    const int64_t t0 = FrameProfiler::Now();
-    rs.RenderFrame();
-    glFinish();
-    engineMs.push_back(static_cast<double>(FrameProfiler::Now() - t0) * 1e-6);
+  if (miniMap && miniMap->enabled()) {
+    // The window camera's share is known once the bare scene is built; keep the totals here.
+    mapTriangles = rs.stats().triangles;
+    mapDrawCalls = rs.stats().drawCalls;
   }
-  FrameProfiler::SetEnabled(false);
-  double guiMs = 0;  // the OnGUI walk over the hierarchy, per frame
-  for (const auto& sec : FrameProfiler::sections())
-    if (sec.name == "render.gui" && frames > 0) guiMs = static_cast<double>(sec.totalNs) * 1e-6 / frames;
-  const RenderStats stats = rs.stats();
-  if (!flags.Get("screenshot").empty() && !rs.SaveScreenshot(flags.Get("screenshot")))
-    std::fprintf(stderr, "render_frame: could not write %s\n", flags.Get("screenshot").c_str());
-
+  setMiniMap(1);
+  rs.RenderFrame();
+  glFinish();
+  const RenderStats stats = rs.stats();  // a frame without the mini-map
+  mapTriangles = mapTriangles > 0 ? mapTriangles - stats.triangles : 0;
+  mapDrawCalls = mapDrawCalls > 0 ? mapDrawCalls - stats.drawCalls : 0;
   int renderers = 0, doubleSidedFrom = 0;
   BareScene bare = BuildBare(rs, *camera, renderers, doubleSidedFrom);
   DrawBare(bare, doubleSidedFrom, *camera, wo.width, wo.height);
   glFinish();
+
+  // The two draws alternate frame by frame, so both see the same load of a shared machine.
+  std::vector<double> engineMs, bareMs;
+  int64_t guiNs = 0;  // the OnGUI walk over the hierarchy
   for (int i = 0; i < frames; ++i) {
-    const int64_t t0 = FrameProfiler::Now();
+    setMiniMap(i);
+    FrameProfiler::Reset();
+    FrameProfiler::SetEnabled(true);
+    int64_t t0 = FrameProfiler::Now();
+    rs.RenderFrame();
+    glFinish();
+    engineMs.push_back(static_cast<double>(FrameProfiler::Now() - t0) * 1e-6);
+    FrameProfiler::SetEnabled(false);
+    for (const auto& sec : FrameProfiler::sections())
+      if (sec.name == "render.gui") guiNs += sec.totalNs;
+    t0 = FrameProfiler::Now();
     DrawBare(bare, doubleSidedFrom, *camera, wo.width, wo.height);
     glFinish();
     bareMs.push_back(static_cast<double>(FrameProfiler::Now() - t0) * 1e-6);
   }
+  const double guiMs = frames > 0 ? static_cast<double>(guiNs) * 1e-6 / frames : 0;
+  setMiniMap(1);
+  rs.RenderFrame();  // the screenshot shows the last engine frame, not the bare one
+  if (!flags.Get("screenshot").empty() && !rs.SaveScreenshot(flags.Get("screenshot")))
+    std::fprintf(stderr, "render_frame: could not write %s\n", flags.Get("screenshot").c_str());
   const bench::FrameStats e = bench::Summarize(engineMs), b = bench::Summarize(bareMs);
   const double ratio = b.p50 > 0 ? e.p50 / b.p50 : 0;
   std::printf("render_frame: %dx%d, %s (%s), camera at (%.1f, %.1f, %.1f) looking (%.2f, %.2f, %.2f)\n", wo.width,
               wo.height, rs.glRenderer().c_str(), rs.glVersion().c_str(), eye.x, eye.y, eye.z, look.x, look.y, look.z);
   std::printf("engine frame: %d draw calls, %d instances, %d triangles\n", stats.drawCalls, stats.instances, stats.triangles);
   const int bareTriangles = bare.vertices / 3;
-  std::printf("engine frame: %d triangles through the window's camera, %d through the other cameras (maps)\n",
-              bareTriangles, stats.triangles - bareTriangles);
+  std::printf("engine frame: %d triangles through the window's camera, %d through the other cameras; the mini-map "
+              "(every %d frames): %d triangles in %d draw calls\n",
+              bareTriangles, stats.triangles - bareTriangles, mapInterval, mapTriangles, mapDrawCalls);
   std::printf("bare draw: the window camera's %d triangles from %d renderers, in two draw calls\n", bareTriangles, renderers);
   bench::PrintFrameStats("engine RenderFrame + glFinish", e);
   bench::PrintFrameStats("bare glDrawArrays + glFinish", b);
@@ -309,6 +335,7 @@ int main(int argc, char** argv) {
     out["engineStats"] = {{"drawCalls", stats.drawCalls}, {"instances", stats.instances}, {"triangles", stats.triangles}};
     out["bareTriangles"] = bareTriangles;
     out["bareRenderers"] = renderers;
+    out["miniMap"] = {{"interval", mapInterval}, {"triangles", mapTriangles}, {"drawCalls", mapDrawCalls}};
     out["guiWalkMs"] = guiMs;
     std::ofstream f(jsonPath);
     f << out.dump(1) << "\n";

@@ -24,6 +24,8 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
       .field("backgroundColor", &Camera::backgroundColor)
       .field("rect", &Camera::rect)
       .field("cullingMask", &Camera::cullingMask)
+      .field("shapeTopLimit", &Camera::shapeTopLimit)
+      .field("anyHeightLayers", &Camera::anyHeightLayers)
       .field("targetTexture", &Camera::targetTexture);
 }
 

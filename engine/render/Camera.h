@@ -17,6 +17,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "engine/core/Bounds.h"
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
@@ -44,6 +45,11 @@ class Camera : public Component {
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};      // clear colour for SolidColor
   Rect rect{0, 0, 1, 1};                                  // viewport, 0..1 of the target
   LayerMask cullingMask = LayerMask::All();               // layers drawn
+  // Ground-only passes (map cameras): with a limit above 0, shapes whose bounds rise above that
+  // world height are left out (buildings, lamps, trees, vehicles: the flat street and ground
+  // meshes stay), except on the layers of `anyHeightLayers` (the map's icons).
+  float shapeTopLimit = 0.0f;                             // m, world height; 0: no limit
+  LayerMask anyHeightLayers;                              // drawn at any height (none by default)
   std::shared_ptr<RenderTexture> targetTexture;           // null: the window
 
   static void Reflect(TypeBuilder<Camera>& t);
@@ -82,6 +88,11 @@ class Camera : public Component {
   Ray ScreenPointToRay(Vector3 screen) const;
   Ray ScreenPointToRay(Vector2 screen) const { return ScreenPointToRay(Vector3{screen.x, screen.y, 0}); }
   Ray ViewportPointToRay(Vector3 viewport) const;
+
+  /// Whether a shape with these world bounds on this layer passes the ground-only limit.
+  bool WithinShapeTop(const Bounds& worldBounds, int layer) const {
+    return shapeTopLimit <= 0 || anyHeightLayers.Contains(layer) || worldBounds.max().y <= shapeTopLimit;
+  }
 
   /// The six planes of the view volume (left, right, bottom, top, near, far), normals inwards.
   std::array<Plane, 6> frustumPlanes() const;

@@ -257,8 +257,10 @@ void RenderSystem::DrawFrame() {
     queue.view.cullingMask = cam->cullingMask.value;
     queue.view.frame = frame_;
     for (Renderer* r : renderers_) {
-      if (!cam->cullingMask.Contains(r->entity().layer())) continue;
+      const int layer = r->entity().layer();
+      if (!cam->cullingMask.Contains(layer)) continue;
       try {
+        if (cam->shapeTopLimit > 0 && !cam->WithinShapeTop(r->bounds(), layer)) continue;
         r->Submit(queue);
       } catch (const std::exception& e) {
         Dispatch::ReportError("render", r, e.what());

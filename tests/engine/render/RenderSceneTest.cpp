@@ -294,3 +294,39 @@ TEST(RenderScene, RenderingCostsNothingAndDrawsNothingWithoutAWindow) {
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+TEST(RenderScene, AGroundOnlyCameraDrawsTheFlatShapesAndItsIconLayerButNothingTall) {
+  RenderFixture f;
+  ASSERT_TRUE(f.opened);
+  Camera* cam = f.MakeCamera({0, 30, 0});
+  cam->transform().SetRotation(Quaternion::Euler(90, 0, 0));
+  cam->orthographic = true;
+  cam->orthographicSize = 6;
+  cam->shapeTopLimit = 0.5f;
+  constexpr int kIconLayer = 9;
+  cam->anyHeightLayers = LayerMask(1u << kIconLayer);
+  // Seen from above, left to right: a street slab, a building, an icon floating at 10 m.
+  f.MakeShape(PrimitiveType::Cube, {-4, -0.5f, 0}, Color::white, {3, 1, 3});
+  f.MakeShape(PrimitiveType::Cube, {0, 5, 0}, Color::red, {3, 10, 3});
+  Entity* icon = f.MakeShape(PrimitiveType::Cube, {4, 10, 0}, Color::blue, {2, 0.2f, 2});
+  icon->SetLayer(kIconLayer);
+  auto at = [&](const FrameCapture& img, Vector3 p) {
+    const Vector3 s = cam->WorldToScreenPoint(p);
+    return img.GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  FrameCapture img = f.Frame();
+  EXPECT_TRUE(Near(at(img, {-4, 0, 0}), Color::white)) << "the flat street";
+  EXPECT_TRUE(Near(at(img, {0, 0, 0}), Color::black)) << "the building is left out";
+  EXPECT_TRUE(Near(at(img, {4, 10, 0}), Color::blue)) << "the icon layer at any height";
+  EXPECT_EQ(f.render->stats().instances, 2);
+  cam->shapeTopLimit = 0;  // every shape again
+  img = f.Frame();
+  EXPECT_TRUE(Near(at(img, {0, 10, 0}), Color::red));
+  EXPECT_EQ(f.render->stats().instances, 3);
+}
+
+}  // namespace
+}  // namespace engine::test
