@@ -101,6 +101,24 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
   }
 };
 
+struct ProxyCollector : btBroadphaseAabbCallback {
+  std::vector<const btBroadphaseProxy*>* out = nullptr;
+  bool process(const btBroadphaseProxy* proxy) override {
+    out->push_back(proxy);
+    return true;
+  }
+};
+
+// The closest ray hit as RayClosest reports it, from a finished callback.
+bool FinishClosest(const ClosestRay& cb, const Vector3& origin, const Vector3& dir, float length, RaycastHit& hit) {
+  if (!cb.collider) return false;
+  Vector3 n = FromBt(cb.normal).normalized();
+  if (Vector3::Dot(n, dir) > 0) n = -n;
+  PhysicsQueries::FillHit(hit, cb.collider, origin + dir * (cb.m_closestHitFraction * length), n,
+                          cb.m_closestHitFraction * length);
+  return true;
+}
+
 struct AabbCollector : btBroadphaseAabbCallback {
   std::vector<const btCollisionObject*> objects;
   bool process(const btBroadphaseProxy* proxy) override {
@@ -195,11 +213,53 @@ bool PhysicsQueries::RayClosest(PhysicsWorld& world, const Vector3& origin, cons
   cb.filter = &filter;
   cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact points on convex shapes
   world.impl().world->rayTest(ToBt(origin), ToBt(end), cb);
-  if (!cb.collider) return false;
-  Vector3 n = FromBt(cb.normal).normalized();
-  if (Vector3::Dot(n, dir) > 0) n = -n;
-  FillHit(hit, cb.collider, origin + dir * (cb.m_closestHitFraction * length), n, cb.m_closestHitFraction * length);
-  return true;
+  return FinishClosest(cb, origin, dir, length, hit);
+}
+
+void PhysicsQueries::GatherInBox(PhysicsWorld& world, const Vector3& lo, const Vector3& hi,
+                                 std::vector<const btBroadphaseProxy*>& out) {
+  out.clear();
+  ProxyCollector cb;
+  cb.out = &out;
+  // The tree walks of a box and of a ray take the children in the same order (both sets, the
+  // dynamic one first), so the entries come in the order a ray would meet them.
+  world.impl().broadphase.aabbTest(ToBt(lo), ToBt(hi), cb);
+}
+
+bool PhysicsQueries::RayClosestAmong(const std::vector<const btBroadphaseProxy*>& candidates, const Vector3& origin,
+                                     const Vector3& dir, float length, const QueryFilter& filter, RaycastHit& hit) {
+  if (length < 0) return false;
+  ClosestRay cb;
+  cb.filter = &filter;
+  cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+  // The ray as the collision world sets it up for its broadphase walk, so that exactly the
+  // entries that walk would reach pass the same bounds test here.
+  btVector3 rayDir = to - from;
+  rayDir.normalize();
+  btVector3 inverse;
+  unsigned int signs[3];
+  for (int i = 0; i < 3; ++i) {
+    inverse[i] = rayDir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[i];
+    signs[i] = inverse[i] < 0;
+  }
+  const btScalar lambdaMax = rayDir.dot(to - from);
+  btTransform fromXf, toXf;
+  fromXf.setIdentity();
+  fromXf.setOrigin(from);
+  toXf.setIdentity();
+  toXf.setOrigin(to);
+  for (const btBroadphaseProxy* proxy : candidates) {
+    if (cb.m_closestHitFraction == btScalar(0)) break;
+    const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+    const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+    btScalar tmin = 1;
+    if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!cb.needsCollision(object->getBroadphaseHandle())) continue;
+    btCollisionWorld::rayTestSingle(fromXf, toXf, object, object->getCollisionShape(), object->getWorldTransform(), cb);
+  }
+  return FinishClosest(cb, origin, dir, length, hit);
 }
 
 std::vector<RaycastHit> PhysicsQueries::RayAll(PhysicsWorld& world, const Vector3& origin, const Vector3& dir,

@@ -8,6 +8,7 @@
 #include "engine/physics/RaycastHit.h"
 
 class btCollisionObject;
+struct btBroadphaseProxy;
 
 namespace engine {
 
@@ -31,6 +32,15 @@ class PhysicsQueries {
                             float margin = 1.0f);
   static bool RayClosest(PhysicsWorld& world, const Vector3& origin, const Vector3& dir, float length,
                          const QueryFilter& filter, RaycastHit& hit);
+  /// The broadphase entries whose bounds meet the box lo..hi, in the order a ray through the
+  /// broadphase visits them: several rays inside one box (a car's wheel rays) then walk the
+  /// broadphase tree once between them, with RayClosestAmong.
+  static void GatherInBox(PhysicsWorld& world, const Vector3& lo, const Vector3& hi,
+                          std::vector<const btBroadphaseProxy*>& out);
+  /// RayClosest over the entries GatherInBox found for a box holding the whole ray: the same
+  /// objects tested in the same order with the same tests, so the same hit.
+  static bool RayClosestAmong(const std::vector<const btBroadphaseProxy*>& candidates, const Vector3& origin,
+                              const Vector3& dir, float length, const QueryFilter& filter, RaycastHit& hit);
   static std::vector<RaycastHit> RayAll(PhysicsWorld& world, const Vector3& origin, const Vector3& dir,
                                         float length, const QueryFilter& filter);
   static bool SphereSweep(PhysicsWorld& world, const Vector3& origin, float radius, const Vector3& dir,

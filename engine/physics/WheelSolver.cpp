@@ -147,6 +147,20 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
   filter.hitTriggers = false;
   filter.ignore = body;
 
+  // One broadphase walk for the box around all the wheel rays of the car instead of one per ray
+  // (each walk of the city's tree waits on memory at every node).
+  Vector3 lo = Vector3::one * Mathf::Infinity, hi = -lo;
+  for (WheelCollider* w : wheels) {
+    const Transform& t = w->transform();
+    const Vector3 top = t.TransformPoint(w->center);
+    const Vector3 bottom = top - t.up() * (Mathf::Max(w->suspensionDistance, 0.0f) + Mathf::Max(w->radius, 0.01f));
+    lo = Vector3::Min(lo, Vector3::Min(top, bottom));
+    hi = Vector3::Max(hi, Vector3::Max(top, bottom));
+  }
+  static std::vector<const btBroadphaseProxy*> candidates;
+  const Vector3 pad = Vector3::one * 0.01f;  // m: rounding room, the rays stay well inside
+  PhysicsQueries::GatherInBox(world, lo - pad, hi + pad, candidates);
+
   static std::vector<Contact> contacts;
   contacts.clear();
   for (size_t i = 0; i < wheels.size(); ++i) {
@@ -169,7 +183,7 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
       if (world.LayersCollide(w->entity().layer(), b)) mask |= 1u << b;
     filter.layerMask = LayerMask(mask);
     RaycastHit hit;
-    if (!PhysicsQueries::RayClosest(world, top, -up, rayLength, filter, hit)) {
+    if (!PhysicsQueries::RayClosestAmong(candidates, top, -up, rayLength, filter, hit)) {
       w->grounded_ = false;
       w->compression_ = 0.0f;
       const float brake = Mathf::Max(w->brakeTorque, 0.0f) * dt / inertia;

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsQueries.h"
 #include "engine/physics/PhysicsWorld.h"
 
 using namespace engine;
@@ -318,5 +319,45 @@ TEST(PhysicsQuery, SphereCastLeavesTheIgnoredBodyOutAndOnlyIt) {
                                     QueryTriggerInteraction::Ignore, c.ignore))
         << c.name;
     EXPECT_EQ(hit.collider->entity().name, c.expected) << c.name;
+  }
+}
+
+TEST(PhysicsQuery, RaysAmongTheEntriesGatheredForABoxFindWhatRaysThroughTheWholeWorldFind) {
+  // The wheel rays of a car test only what one box query around them found: every ray inside the
+  // box must get the same answer, collider and numbers, as a ray through the whole broadphase.
+  SceneFixture f;
+  Physics::SetGravity(Vector3::zero);
+  MakeGround(f);
+  // Touching and overlapping slabs (a kerb on the street) make ties and near ties.
+  MakeStaticBox(f, "Street", {0, 0.05f, 0}, {6, 0.1f, 6});
+  MakeStaticBox(f, "Kerb", {2.5f, 0.1f, 0}, {1, 0.2f, 6});
+  MakeStaticBox(f, "Patch", {1, 0.05f, 1}, {2, 0.1f, 2});  // flush with the street's top
+  MakeStaticBox(f, "Ramp", {-2, 0.2f, 1}, {2, 0.4f, 2}, Quaternion::Euler(0, 0, 15));
+  MakeBody(f, "Crate", {0.5f, 0.6f, -1}, Vector3::one * 0.8f, 30);
+  BoxCollider* trigger = MakeStaticBox(f, "Trigger", {-0.5f, 0.5f, -2}, Vector3::one);
+  trigger->isTrigger = true;
+  f.Step();
+  PhysicsWorld& world = PhysicsWorld::Get();
+  const Vector3 lo{-3.5f, -0.5f, -3.5f}, hi{3.5f, 1.6f, 3.5f};
+  std::vector<const btBroadphaseProxy*> candidates;
+  PhysicsQueries::GatherInBox(world, lo, hi, candidates);
+  for (bool triggers : {false, true}) {
+    QueryFilter filter;
+    filter.hitTriggers = triggers;
+    int hits = 0;
+    for (int i = 0; i < 15; ++i)
+      for (int k = 0; k < 15; ++k) {
+        const Vector3 top{-3 + 6.0f * i / 14, 1.5f, -3 + 6.0f * k / 14};
+        const Vector3 dir = (Vector3{0.1f * (i % 3 - 1), -1, 0.1f * (k % 3 - 1)}).normalized();
+        RaycastHit a, b;
+        const bool any = PhysicsQueries::RayClosestAmong(candidates, top, dir, 1.9f, filter, a);
+        ASSERT_EQ(any, PhysicsQueries::RayClosest(world, top, dir, 1.9f, filter, b)) << i << "," << k;
+        if (!any) continue;
+        ++hits;
+        EXPECT_EQ(a.collider, b.collider) << i << "," << k;
+        EXPECT_EQ(a.distance, b.distance) << i << "," << k;
+        EXPECT_EQ(a.normal.y, b.normal.y) << i << "," << k;
+      }
+    EXPECT_GT(hits, 200) << "the rays reach the street";
   }
 }
