@@ -303,6 +303,29 @@ int main(int argc, char** argv) {
     bareMs.push_back(static_cast<double>(FrameProfiler::Now() - t0) * 1e-6);
   }
   const double guiMs = frames > 0 ? static_cast<double>(guiNs) * 1e-6 / frames : 0;
+  // Where the engine frame goes: the same frames again, each pass ended by glFinish.
+  struct PassTime {
+    const char* section;
+    const char* label;
+    double ms = 0;
+  };
+  std::vector<PassTime> passes = {{"render.pass.scene", "scene (the window's camera)"},
+                                  {"render.pass.textures", "map cameras (into render textures)"},
+                                  {"render.pass.overlay", "HUD (UI canvases)"},
+                                  {"render.pass.imgui", "debug GUI (OnGUI walk + ImGui)"},
+                                  {"render.pass.present", "present (copy to the window)"}};
+  rs.SetPassTiming(true);
+  FrameProfiler::Reset();
+  FrameProfiler::SetEnabled(true);
+  for (int i = 0; i < frames; ++i) {
+    setMiniMap(i);
+    rs.RenderFrame();
+  }
+  FrameProfiler::SetEnabled(false);
+  rs.SetPassTiming(false);
+  for (PassTime& p : passes)
+    for (const auto& sec : FrameProfiler::sections())
+      if (sec.name == p.section && frames > 0) p.ms = static_cast<double>(sec.totalNs) * 1e-6 / frames;
   setMiniMap(1);
   rs.RenderFrame();  // the screenshot shows the last engine frame, not the bare one
   if (!flags.Get("screenshot").empty() && !rs.SaveScreenshot(flags.Get("screenshot")))
@@ -320,6 +343,9 @@ int main(int argc, char** argv) {
   bench::PrintFrameStats("engine RenderFrame + glFinish", e);
   bench::PrintFrameStats("bare glDrawArrays + glFinish", b);
   std::printf("OnGUI walk over %zu entities: %.3f ms per frame\n", world.AllEntities().size(), guiMs);
+  std::printf("engine passes, each ended by glFinish (mean ms per frame):");
+  for (const PassTime& p : passes) std::printf("  %s %.3f", p.label, p.ms);
+  std::printf("\n");
   std::printf("SUMMARY render_frame engine_p50=%.3f bare_p50=%.3f ratio=%.2f triangles=%d entities=%zu\n", e.p50, b.p50,
               ratio, stats.triangles, world.AllEntities().size());
   const std::string jsonPath = flags.Get("json");
@@ -337,6 +363,7 @@ int main(int argc, char** argv) {
     out["bareRenderers"] = renderers;
     out["miniMap"] = {{"interval", mapInterval}, {"triangles", mapTriangles}, {"drawCalls", mapDrawCalls}};
     out["guiWalkMs"] = guiMs;
+    for (const PassTime& p : passes) out["passesMs"][p.section] = p.ms;
     std::ofstream f(jsonPath);
     f << out.dump(1) << "\n";
     if (!f) {

@@ -82,13 +82,16 @@ bool GLRenderer::Init(std::string& version, std::string& renderer) {
     return false;
   }
   litProgram_ = Link(shaders::kLitVertex, shaders::kLitFragment, "lit");
+  sunProgram_ = Link(shaders::kSunVertex, shaders::kSunFragment, "sun");
   effectProgram_ = Link(shaders::kEffectVertex, shaders::kEffectFragment, "effect");
-  if (!litProgram_ || !effectProgram_) return false;
+  if (!litProgram_ || !sunProgram_ || !effectProgram_) return false;
   auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
   lit_ = {u(litProgram_, "uWorldToClip"), u(litProgram_, "uCamera"),        u(litProgram_, "uSunDirection"),
           u(litProgram_, "uSunColor"),    u(litProgram_, "uAmbient"),       u(litProgram_, "uLightCount"),
           u(litProgram_, "uLightPosRange"), u(litProgram_, "uLightColor"), u(litProgram_, "uLightSpot"),
           u(litProgram_, "uFog"),         u(litProgram_, "uFogColor")};
+  sun_ = {u(sunProgram_, "uWorldToClip"), u(sunProgram_, "uSunDirection"), u(sunProgram_, "uSunColor"),
+          u(sunProgram_, "uAmbient")};
   fx_ = {u(effectProgram_, "uWorldToClip"), u(effectProgram_, "uCamera"), u(effectProgram_, "uFog"),
          u(effectProgram_, "uFogColor")};
 
@@ -113,6 +116,7 @@ GLRenderer::~GLRenderer() {
   if (generation_ == 0) return;
   FreeGarbage();
   if (litProgram_) glDeleteProgram(litProgram_);
+  if (sunProgram_) glDeleteProgram(sunProgram_);
   if (effectProgram_) glDeleteProgram(effectProgram_);
   glDeleteBuffers(1, &instanceBuffer_);
   glDeleteBuffers(1, &effectBuffer_);
@@ -328,7 +332,18 @@ void GLRenderer::DrawQueue(const RenderQueue& q, const glm::mat4& worldToClip, c
     stats.effectVertices += static_cast<int>(q.effectVertices.size());
   }
 
+  // Without a point or spot light in reach of the view and without fog, the light is the same
+  // for every pixel of a face's vertex: the per-vertex program draws the same picture for less.
+  const bool sunOnly = L.lightCount == 0 && !L.fog;
   auto setLit = [&] {
+    if (sunOnly) {
+      glUseProgram(sunProgram_);
+      glUniformMatrix4fv(sun_.worldToClip, 1, GL_FALSE, &worldToClip[0][0]);
+      glUniform3fv(sun_.sunDirection, 1, &L.sunDirection[0]);
+      glUniform3fv(sun_.sunColor, 1, &L.sunColor[0]);
+      glUniform3fv(sun_.ambient, 1, &L.ambient[0]);
+      return;
+    }
     glUseProgram(litProgram_);
     glUniformMatrix4fv(lit_.worldToClip, 1, GL_FALSE, &worldToClip[0][0]);
     glUniform3fv(lit_.camera, 1, &L.camera[0]);
@@ -417,6 +432,8 @@ void GLRenderer::BeginOverlay() {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
+
+void GLRenderer::Finish() { glFinish(); }
 
 void GLRenderer::Present(Window& window) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, mainFbo_);

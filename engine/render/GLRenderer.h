@@ -59,6 +59,8 @@ class GLRenderer {
   void DrawQueue(const RenderQueue& queue, const glm::mat4& worldToClip, const PassLighting& lighting, RenderStats& stats);
   /// Main target bound, full viewport, GL state reset for 2D drawing (UI, ImGui).
   void BeginOverlay();
+  /// Waits until the GL has drawn everything issued so far.
+  void Finish();
   /// Copies the main target to the window and swaps.
   void Present(Window& window);
 
@@ -71,7 +73,7 @@ class GLRenderer {
   void EnsureMainTarget(int width, int height);
   void FreeGarbage();
 
-  uint32_t litProgram_ = 0, effectProgram_ = 0;
+  uint32_t litProgram_ = 0, sunProgram_ = 0, effectProgram_ = 0;
   uint32_t instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;
   uint32_t effectVao_ = 0, effectBuffer_ = 0;
@@ -83,6 +85,9 @@ class GLRenderer {
     int worldToClip = -1, camera = -1, sunDirection = -1, sunColor = -1, ambient = -1, lightCount = -1,
         lightPosRange = -1, lightColor = -1, lightSpot = -1, fog = -1, fogColor = -1;
   } lit_;
+  struct SunUniforms {
+    int worldToClip = -1, sunDirection = -1, sunColor = -1, ambient = -1;
+  } sun_;
   struct EffectUniforms {
     int worldToClip = -1, camera = -1, fog = -1, fogColor = -1;
   } fx_;

@@ -6,6 +6,7 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/Entity.h"
@@ -170,12 +171,20 @@ PassLighting BuildLighting(const Camera& cam, const std::vector<Light*>& lights,
   L.ambient = Rgb(s.ambientLight);
   const Light* sun = nullptr;
   std::vector<const Light*> local;
+  // A point or spot light whose reach lies wholly outside the view lights nothing that is seen.
+  const std::array<Plane, 6> planes = cam.frustumPlanes();
+  auto reachesView = [&](const Light& l) {
+    const Vector3 p = l.transform().position();
+    for (const Plane& plane : planes)
+      if (plane.GetDistanceToPoint(p) < -l.range) return false;
+    return true;
+  };
   // An enabled directional light replaces the default sun even when its intensity is 0 (night).
   for (const Light* l : lights) {
     if (l->type == LightType::Directional) {
       if (!sun || l->intensity > sun->intensity || (l->intensity == sun->intensity && l->instanceId() < sun->instanceId()))
         sun = l;
-    } else if (l->intensity > 0 && l->range > 0) {
+    } else if (l->intensity > 0 && l->range > 0 && reachesView(*l)) {
       local.push_back(l);
     }
   }
@@ -235,9 +244,20 @@ void RenderSystem::DrawFrame() {
   std::stable_partition(cams.begin(), cams.end(), [](Camera* c) { return c->targetTexture != nullptr; });
   bool windowDrawn = false;
   RenderQueue queue;
+  // Pass timing (diagnostics): each pass's section, ended by a wait for the GL.
+  static const int renderSection = FrameProfiler::Section("render.RenderSystem");
+  static const int sceneSection = FrameProfiler::Section("render.pass.scene", renderSection);
+  static const int textureSection = FrameProfiler::Section("render.pass.textures", renderSection);
+  static const int overlaySection = FrameProfiler::Section("render.pass.overlay", renderSection);
+  static const int imguiSection = FrameProfiler::Section("render.pass.imgui", renderSection);
+  static const int presentSection = FrameProfiler::Section("render.pass.present", renderSection);
+  const bool timing = passTiming_;
+  if (timing) gl_->Finish();
+  auto passSection = [timing](int section) { return timing ? section : -1; };
   for (Camera* cam : cams) {
     const Rect px = cam->pixelRect();
     if (px.width <= 0 || px.height <= 0) continue;
+    FrameProfiler::Scope passTimed(passSection(cam->targetTexture ? textureSection : sceneSection));
     gl_->BindTarget(cam->targetTexture.get());
     if (!cam->targetTexture) windowDrawn = true;
     switch (cam->clearFlags) {
@@ -269,6 +289,7 @@ void RenderSystem::DrawFrame() {
     queue.Sort();
     gl_->DrawQueue(queue, cam->worldToClipMatrix(), BuildLighting(*cam, lights_, s), stats_);
     stats_.cameras += 1;
+    if (timing) gl_->Finish();
   }
   if (!windowDrawn) {
     gl_->BindTarget(nullptr);
@@ -281,16 +302,21 @@ void RenderSystem::DrawFrame() {
     warnedNoCamera_ = false;
   }
 
-  gl_->BeginOverlay();
-  const std::vector<Overlay> passes = overlays_;
-  for (const Overlay& o : passes) {
-    try {
-      o.fn();
-    } catch (const std::exception& e) {
-      Log::Error(std::string("render: overlay pass failed: ") + e.what());
+  {
+    FrameProfiler::Scope passTimed(passSection(overlaySection));
+    gl_->BeginOverlay();
+    const std::vector<Overlay> passes = overlays_;
+    for (const Overlay& o : passes) {
+      try {
+        o.fn();
+      } catch (const std::exception& e) {
+        Log::Error(std::string("render: overlay pass failed: ") + e.what());
+      }
     }
+    if (timing) gl_->Finish();
   }
   if (imguiEnabled_ && imguiReady_) {
+    FrameProfiler::Scope passTimed(passSection(imguiSection));
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -305,8 +331,11 @@ void RenderSystem::DrawFrame() {
     ImGui::Render();
     gl_->BeginOverlay();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (timing) gl_->Finish();
   }
+  FrameProfiler::Scope presentTimed(passSection(presentSection));
   gl_->Present(*window_);
+  if (timing) gl_->Finish();
   lastRendered_ = frame_;
 }
 

@@ -85,6 +85,12 @@ class RenderSystem : public EngineSystem {
   /// Dear ImGui frame with components' OnGUI (default on).
   void SetImGuiEnabled(bool on) { imguiEnabled_ = on; }
   bool imguiEnabled() const { return imguiEnabled_; }
+  /// Diagnostics (benchmarks): with timing on, every pass ends with a wait for the GL to finish,
+  /// inside a profiler section, so FrameProfiler shows what each pass costs including the
+  /// drawing itself: "render.pass.scene" (the window's camera), "render.pass.textures" (cameras
+  /// into render textures: the maps), "render.pass.overlay" (the UI), "render.pass.imgui" (the
+  /// OnGUI walk and its drawing), "render.pass.present". Off by default: the waits cost time.
+  void SetPassTiming(bool on) { passTiming_ = on; }
   /// ImGui wants the mouse / keyboard (a debug window is under the pointer / has focus).
   bool ImGuiWantsMouse() const;
   bool ImGuiWantsKeyboard() const;
@@ -137,6 +143,7 @@ class RenderSystem : public EngineSystem {
   std::string glVersion_, glRendererName_;
   bool imguiEnabled_ = true;
   bool imguiReady_ = false;
+  bool passTiming_ = false;
 
   std::vector<Camera*> cameras_;
   std::vector<Renderer*> renderers_;

@@ -74,6 +74,45 @@ void main() {
 }
 )";
 
+const char* const kSunVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+uniform mat4 uWorldToClip;
+uniform vec3 uSunDirection;   // direction the sunlight travels
+uniform vec3 uSunColor;       // colour times intensity
+uniform vec3 uAmbient;
+out vec4 vFront;
+out vec4 vBack;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  mat3 m = mat3(model);
+  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+  vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-8))));
+  vec4 c = aColor * iColor;
+  float sun = dot(n, -uSunDirection);
+  vec3 front = uAmbient + uSunColor * max(sun, 0.0);
+  vec3 back = uAmbient + uSunColor * max(-sun, 0.0);
+  vFront = vec4(mix(c.rgb * front, c.rgb, iEmission.w) + iEmission.rgb, c.a);
+  vBack = vec4(mix(c.rgb * back, c.rgb, iEmission.w) + iEmission.rgb, c.a);
+  gl_Position = uWorldToClip * world;
+}
+)";
+
+const char* const kSunFragment = R"(#version 330 core
+in vec4 vFront;
+in vec4 vBack;
+out vec4 fragColor;
+void main() { fragColor = gl_FrontFacing ? vFront : vBack; }
+)";
+
 const char* const kEffectVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;

@@ -330,3 +330,59 @@ TEST(RenderScene, AGroundOnlyCameraDrawsTheFlatShapesAndItsIconLayerButNothingTa
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+TEST(RenderScene, SunOnlyPassesLightFacesAsThePerPixelPathDoes) {
+  RenderFixture f(true, 320, 180);
+  ASSERT_TRUE(f.opened);
+  Camera* cam = f.MakeCamera({0, 2, -6});
+  cam->transform().LookAt({0, 0, 0});
+  f.render->defaultSettings().ambientLight = Color{0.2f, 0.2f, 0.25f, 1};
+  // A lit cube turned to show three faces, an unlit one and a glowing one.
+  Entity* lit = f.MakeShape(PrimitiveType::Cube, {-1.6f, 0, 0}, Color{0.8f, 0.5f, 0.3f, 1});
+  lit->transform().SetEulerAngles({0, 40, 0});
+  lit->GetComponent<MeshRenderer>()->sharedMaterial->unlit = false;
+  f.MakeShape(PrimitiveType::Cube, {0, 0, 0}, Color{0.1f, 0.6f, 0.9f, 1});
+  Entity* glowing = f.MakeShape(PrimitiveType::Cube, {1.6f, 0, 0}, Color{0.3f, 0.3f, 0.3f, 1});
+  Material& g = glowing->GetComponent<MeshRenderer>()->material();
+  g.unlit = false;
+  g.emission = Color{0.4f, 0.1f, 0.0f, 1};
+  const FrameCapture sunOnly = f.Frame();
+  // A point light in view that reaches none of the shapes switches the pass to per-pixel light.
+  Entity* lamp = f.Create("Lamp");
+  lamp->transform().SetPosition({0, 0, 20});
+  lamp->AddComponent<Light>()->range = 1;
+  const FrameCapture perPixel = f.Frame();
+  const Vector3 points[] = {{-1.6f, 0.5f, 0}, {-1.9f, 0, -0.4f}, {-1.2f, 0, -0.45f}, {0, 0, -0.5f}, {1.6f, 0, -0.5f}, {1.6f, 0.5f, 0}};
+  for (const Vector3& p : points) {
+    const Color a = At(sunOnly, *cam, p), b = At(perPixel, *cam, p);
+    EXPECT_TRUE(Near(a, b, 0.02f)) << "at " << p.x << "," << p.y << "," << p.z << ": " << Text(a) << " vs " << Text(b);
+    EXPECT_FALSE(Near(a, Color::black, 0.05f)) << "a shape is drawn there";
+  }
+}
+
+TEST(RenderScene, ALightOutsideTheViewStillLightsWhatItReachesInside) {
+  RenderFixture f;
+  ASSERT_TRUE(f.opened);
+  Camera* cam = f.MakeCamera();  // at z = -10 looking along +Z
+  Entity* sun = f.Create("Sun");
+  sun->AddComponent<Light>()->type = LightType::Directional;
+  sun->GetComponent<Light>()->intensity = 0;
+  f.render->defaultSettings().ambientLight = Color::black;
+  Entity* wall = f.MakeShape(PrimitiveType::Quad, {0, 0, 0.5f}, Color::white, Vector3::one * 4);
+  wall->GetComponent<MeshRenderer>()->sharedMaterial->unlit = false;
+  // Behind the camera: outside the view volume, its reach (14 m) covers the wall 12.5 m away.
+  Entity* lamp = f.Create("Lamp");
+  lamp->transform().SetPosition({0, 0, -12});
+  auto* light = lamp->AddComponent<Light>();
+  light->intensity = 8;
+  light->range = 14;
+  EXPECT_GT(At(f.Frame(), *cam, {0, 0, 0.5f}).r, 0.02f) << "the wall is lit from behind the camera";
+  light->range = 1.5f;  // reaches neither the view nor the wall
+  EXPECT_TRUE(Near(At(f.Frame(), *cam, {0, 0, 0.5f}), Color::black));
+}
+
+}  // namespace
+}  // namespace engine::test
