@@ -10,6 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/npc/AIBehaviour.h"
+#include "game/npc/TaggedPlayer.h"
 #include "game/player/ThirdPersonCharacter.h"
 
 namespace game {
@@ -30,7 +31,7 @@ void AIAgent::Reflect(TypeBuilder<AIAgent>& t) {
 
 void AIAgent::Start() {
   if (!player)
-    if (Entity* p = World::Current().FindWithTag("Player")) player = &p->transform();
+    if (Transform* p = TaggedPlayer::FindTransform()) player = p;
   character = GetComponent<ThirdPersonCharacter>();
   aiBehaviour = GetComponent<AIBehaviour>();
 }

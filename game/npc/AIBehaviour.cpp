@@ -4,6 +4,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "game/abilities/MeleeCombatSystem.h"
+#include "game/npc/TaggedPlayer.h"
 #include "game/traffic/DestroyGameObject.h"
 #include "game/weapons/WeaponManager.h"
 
@@ -58,7 +59,7 @@ void AIBehaviour::Start() {
 
 void AIBehaviour::FindTarget() {
   if (target) return;
-  if (Entity* p = World::Current().FindWithTag("Player")) target = &p->transform();
+  if (Transform* p = TaggedPlayer::FindTransform()) target = p;
 }
 
 void AIBehaviour::UpdateAgentState(bool _normal) {

@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "game/npc/AIBehaviour.h"
 #include "game/npc/PathFinding.h"
+#include "game/npc/TaggedPlayer.h"
 #include "game/npc/WantedLevelManager.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/traffic/DestroyGameObject.h"
@@ -50,7 +51,7 @@ Transform* CopVehicleAI::ResolveDriver() {
 }
 
 void CopVehicleAI::Start() {
-  if (Entity* p = World::Current().FindWithTag("Player")) playerTransform = &p->transform();
+  if (Transform* p = TaggedPlayer::FindTransform()) playerTransform = p;
   pathFinding = PathFinding::Find();
   aiVehicle = GetComponent<AIVehicle>();
   ResolveDriver();

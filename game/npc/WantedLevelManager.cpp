@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/physics/Physics.h"
+#include "game/npc/TaggedPlayer.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/traffic/DestroyGameObject.h"
 #include "game/traffic/ICopRoute.h"
@@ -133,7 +134,7 @@ int WantedLevelManager::topLevel() const {
 }
 
 void WantedLevelManager::Start() {
-  if (Entity* p = World::Current().FindWithTag("Player")) playerTransform = &p->transform();
+  if (Transform* p = TaggedPlayer::FindTransform()) playerTransform = p;
   if (Camera* cam = Camera::main()) cameraTransform = &cam->entity().transform();
   ui = GameplayUIHandler::Instance();
   if (topLevel() < maxWantedLevel && !rowsWarned_) {
@@ -233,7 +234,7 @@ bool WantedLevelManager::GenerateNPC() {
   auto t = ref.get();
   if (!t) return false;
   if (!playerTransform)
-    if (Entity* p = World::Current().FindWithTag("Player")) playerTransform = &p->transform();
+    if (Transform* p = TaggedPlayer::FindTransform()) playerTransform = p;
   if (!cameraTransform)
     if (Camera* cam = Camera::main()) cameraTransform = &cam->entity().transform();
   Vector3 at{0, 0, 0};
