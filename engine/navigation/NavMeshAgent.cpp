@@ -20,6 +20,7 @@ namespace {
 constexpr float kArrivedWithin = 0.01f;  // m: closer than this to the end reads as there
 constexpr float kJumpDistanceSq = 1.0f;  // m²: a body this far from the agent has jumped, not walked
 constexpr int kMaxStraight = 256;
+constexpr float kLowerBoundMargin = 0.05f;  // m taken off the straight line for a safe lower bound
 
 NavigationSystem* System() {
   World* w = World::TryCurrent();
@@ -145,6 +146,28 @@ float NavMeshAgent::remainingDistance() const {
     return CorridorLength() + dtVdist(ag->corridor.getTarget(), dest);
   }
   return 0;
+}
+
+float NavMeshAgent::RemainingDistanceLowerBound() const {
+  NavigationSystem* s = System();
+  if (!hasDestination_) return 0;
+  if (crowdIndex_ < 0 || !s || !s->crowd()) return Mathf::Infinity;
+  const dtCrowdAgent* ag = s->crowd()->getAgent(crowdIndex_);
+  const bool valid = ag->targetState == DT_CROWDAGENT_TARGET_VALID;
+  if (!valid && !Pending(ag->targetState)) return 0;
+  // The corridor's length runs from the agent through corners to the corridor's end, so it is at
+  // least the straight line; the margin covers the end clamped onto its polygon and rounding.
+  const float line = dtVdist(ag->npos, ag->corridor.getTarget());
+  const float corridor = line - kLowerBoundMargin - line * 1e-3f;
+  if (valid) return corridor > kArrivedWithin ? corridor : 0.0f;
+  if (corridor <= 0) return 0;
+  float dest[3];
+  navframe::ToRecast(destination_, dest);
+  return corridor + dtVdist(ag->corridor.getTarget(), dest);
+}
+
+bool NavMeshAgent::RemainingDistanceAbove(float distance) const {
+  return RemainingDistanceLowerBound() > distance || remainingDistance() > distance;
 }
 
 NavMeshPath NavMeshAgent::path() const {
@@ -276,10 +299,19 @@ void NavMeshAgent::PreStep(float /*dt*/) {
   if (isStopped) {
     maxSpeed = 0;
   } else if (hasDestination_) {
-    const float rem = remainingDistance();
-    if (rem <= stoppingDistance) maxSpeed = 0;
-    else if (autoBraking && std::isfinite(rem))
-      maxSpeed = std::min(maxSpeed, std::sqrt(2.0f * std::max(acceleration, 0.0f) * (rem - stoppingDistance)));
+    // Far from the end the limit is the top speed whatever the exact length: the straight line
+    // to the end says so without walking the corridor (at most 256 corners) every frame.
+    const float lower = RemainingDistanceLowerBound();
+    const float brakeAccel = std::max(acceleration, 0.0f);
+    const bool farFromEnd = lower > stoppingDistance &&
+                            (!autoBraking || !std::isfinite(lower) ||
+                             std::sqrt(2.0f * brakeAccel * (lower - stoppingDistance)) >= maxSpeed);
+    if (!farFromEnd) {
+      const float rem = remainingDistance();
+      if (rem <= stoppingDistance) maxSpeed = 0;
+      else if (autoBraking && std::isfinite(rem))
+        maxSpeed = std::min(maxSpeed, std::sqrt(2.0f * brakeAccel * (rem - stoppingDistance)));
+    }
   }
   dtCrowdAgentParams params = s->crowd()->getAgent(crowdIndex_)->params;
   params.radius = std::clamp(radius, 0.05f, 5.0f);
@@ -289,9 +321,16 @@ void NavMeshAgent::PreStep(float /*dt*/) {
   params.collisionQueryRange = params.radius * 12.0f;
   params.pathOptimizationRange = params.radius * 30.0f;
   params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
-  if (obstacleAvoidanceType != ObstacleAvoidanceType::NoObstacleAvoidance) {
+  // Held at speed 0 with a target, the crowd's avoidance can only answer a zero velocity (its
+  // samples lie within the desired speed, 0, and the desired velocity is clamped to 0): skipped,
+  // to the same result. Far from the detail foci the cheapest sampling does.
+  const unsigned char targetState = s->crowd()->getAgent(crowdIndex_)->targetState;
+  const bool heldStill = maxSpeed == 0 && targetState != DT_CROWDAGENT_TARGET_NONE &&
+                         targetState != DT_CROWDAGENT_TARGET_VELOCITY;
+  if (obstacleAvoidanceType != ObstacleAvoidanceType::NoObstacleAvoidance && !heldStill) {
     params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-    params.obstacleAvoidanceType = static_cast<unsigned char>(AvoidanceLevel(obstacleAvoidanceType));
+    const bool coarse = s->IsCoarse(navframe::FromRecast(s->crowd()->getAgent(crowdIndex_)->npos));
+    params.obstacleAvoidanceType = static_cast<unsigned char>(coarse ? 0 : AvoidanceLevel(obstacleAvoidanceType));
   }
   params.queryFilterType = static_cast<unsigned char>(s->FilterSlot(areaMask));
   s->crowd()->updateAgentParameters(crowdIndex_, &params);

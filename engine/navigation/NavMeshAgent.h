@@ -60,6 +60,9 @@ class NavMeshAgent : public Component {
   /// is pending: the current corridor's length plus the straight line from its end to the new
   /// destination. No destination: 0. Not on the mesh with a destination pending: +infinity.
   float remainingDistance() const;
+  /// remainingDistance() > distance, without measuring the path along the corridor when the
+  /// straight line to its end is already longer (a path is never shorter than that line).
+  bool RemainingDistanceAbove(float distance) const;
   /// True from SetDestination until the whole path is known (the agent walks the first stretch
   /// meanwhile).
   bool pathPending() const;
@@ -96,6 +99,8 @@ class NavMeshAgent : public Component {
   Vector3 BodyPosition() const;
   void MoveSimulationTo(Vector3 position, bool replanOnJump);
   float CorridorLength() const;
+  /// A value never above remainingDistance(), from the straight line to the corridor's end.
+  float RemainingDistanceLowerBound() const;
 
   int crowdIndex_ = -1;
   bool hasDestination_ = false;

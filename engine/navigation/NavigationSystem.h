@@ -5,6 +5,7 @@
 // crowd steps once per frame with the frame's scaled delta, and LateUpdate sees the new positions.
 // When a scene has loaded it builds the mesh from the sources (or loads it from the cache).
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,18 @@ class NavigationSystem : public EngineSystem {
 
   NavMeshBuildSettings buildSettings;  // used by scene-load builds and NavMeshBuilder::BuildNow()
   bool buildOnSceneLoad = true;        // build (or load) the mesh of every scene that loads
+
+  // Steering detail. An agent farther than detailRadius from every detail focus (game code sets
+  // the hero and the main camera) avoids the others with the cheapest sampling (a quarter of the
+  // samples of the default quality): the crowd's largest cost, and no one looks at those agents
+  // closely. Near agents, and every agent while no focus is set, keep their own avoidance type.
+  static constexpr int kMaxDetailFoci = 4;
+  float detailRadius = 40.0f;  // m, distance from a focus within which agents keep their own quality
+  /// Sets the detail foci (at most kMaxDetailFoci; nulls are skipped). An empty list, or foci
+  /// that are all destroyed, turns the level of detail off.
+  void SetDetailFoci(std::initializer_list<Transform*> foci);
+  /// True when an agent at `position` steers with the cheapest avoidance (as of the last step).
+  bool IsCoarse(Vector3 position) const;
 
   int priority() const override { return -100; }
   void Animate(float dt) override;
@@ -89,6 +102,9 @@ class NavigationSystem : public EngineSystem {
   NavMeshBuildReport lastBuild_;
   int carveRebuilds_ = 0;
   std::vector<uint64_t> tileCarveKeys_;  // per tile: key of the holes cut into it now (0 = none)
+  Ref<Transform> detailFoci_[kMaxDetailFoci];
+  Vector3 focusPoints_[kMaxDetailFoci];  // the live foci's positions, taken at the start of a step
+  int focusCount_ = 0;
 };
 
 }  // namespace engine

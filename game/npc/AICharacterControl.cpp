@@ -100,7 +100,7 @@ void AICharacterControl::Update() {
   // The motor's share of this hook, apart for the benchmarks (one branch while profiling is off).
   static const int motorSection = FrameProfiler::Section("ThirdPersonCharacter.Move by AICharacterControl",
                                                          FrameProfiler::Section("Update:AICharacterControl"));
-  const bool walk = a->remainingDistance() > a->stoppingDistance;
+  const bool walk = a->RemainingDistanceAbove(a->stoppingDistance);
   FrameProfiler::Scope timed(motorSection);
   if (walk)
     motor->Move(a->desiredVelocity() / 2.0f, false, false, sprint, true, false);

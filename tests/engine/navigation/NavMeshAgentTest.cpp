@@ -357,5 +357,94 @@ TEST_F(NavMeshAgentTest, CrowdGrowsPastItsFirstCapacity) {
   EXPECT_TRUE(agents[0]->hasPath()) << "destinations survive the regrowth";
 }
 
+TEST_F(NavMeshAgentTest, RemainingDistanceAboveAnswersAsTheMeasuredDistanceAlongTheWholeWalk) {
+  LongStreet();
+  NavMeshAgent* agent = Agent({-25, 0, 0});
+  agent->stoppingDistance = 0.5f;
+  f.Step();
+  EXPECT_FALSE(agent->RemainingDistanceAbove(0)) << "no destination";
+  EXPECT_TRUE(agent->RemainingDistanceAbove(-1));
+  ASSERT_TRUE(agent->SetDestination({25, 0, 1}));  // around the building: longer than the line
+  int frames = 0, nearEnd = 0;
+  for (; frames < 30 * 30; ++frames) {
+    const float rem = agent->remainingDistance();
+    const float line = (agent->destination() - agent->transform().position()).magnitude();
+    for (float d : {-1.0f, 0.0f, 0.5f, 5.0f, line - 0.2f, line - 0.06f, line - 0.04f, line, rem - 0.01f, rem, rem + 0.01f})
+      ASSERT_EQ(agent->RemainingDistanceAbove(d), rem > d) << "frame " << frames << ", distance " << d << ", remaining " << rem
+                                                            << ", pending " << agent->pathPending();
+    nearEnd += rem < 2;
+    f.Step();
+  }
+  EXPECT_GT(nearEnd, 10) << "the walk reached the end";
+  EXPECT_LT(agent->remainingDistance(), 0.6f);
+}
+
+namespace {
+struct HeadOnRun {
+  std::vector<Vector3> a, b;
+  bool coarse = false;
+};
+
+// Two agents walking head-on along a 60 x 20 m street; `focus` null: no detail focus set.
+HeadOnRun RunHeadOn(const Vector3* focus) {
+  SceneFixture f;
+  Entity* g = f.Create("Ground");
+  g->transform().SetPosition({0, -0.5f, 0});
+  auto* src = g->AddComponent<NavMeshSource>();
+  src->size = {60, 1, 20};
+  src->area = 1;
+  NavigationSystem& nav = f.world.GetOrAddSystem<NavigationSystem>();
+  EXPECT_TRUE(NavMeshBuilder::BuildNow(nav.buildSettings, true).ok);
+  if (focus) {
+    Entity* e = f.Create("Focus");
+    e->transform().SetPosition(*focus);
+    nav.SetDetailFoci({&e->transform()});
+  }
+  auto agent = [&](Vector3 at, Vector3 to) {
+    Entity* e = f.Create("Walker");
+    e->transform().SetPosition(at);
+    auto* a = e->AddComponent<NavMeshAgent>();
+    EXPECT_TRUE(a->SetDestination(to));
+    return a;
+  };
+  NavMeshAgent* a = agent({-10, 0, 0.1f}, {10, 0, 0});
+  NavMeshAgent* b = agent({10, 0, -0.1f}, {-10, 0, 0});
+  HeadOnRun out;
+  for (int i = 0; i < 30 * 12; ++i) {
+    f.Step();
+    if (i == 100) out.coarse = nav.IsCoarse(a->transform().position());
+    out.a.push_back(a->transform().position());
+    out.b.push_back(b->transform().position());
+  }
+  return out;
+}
+}  // namespace
+
+TEST(NavMeshAgentDetail, AgentsFarFromEveryDetailFocusStillAvoidEachOtherAndNearOnesSteerAsWithoutFoci) {
+  TempCacheDir cache;
+  const HeadOnRun none = RunHeadOn(nullptr);
+  const Vector3 nearFocus{5, 0, 5}, farFocus{0, 0, 300};
+  const HeadOnRun near = RunHeadOn(&nearFocus);
+  const HeadOnRun far = RunHeadOn(&farFocus);
+  EXPECT_FALSE(none.coarse);
+  EXPECT_FALSE(near.coarse);
+  EXPECT_TRUE(far.coarse);
+  ASSERT_EQ(near.a.size(), none.a.size());
+  bool farDiffers = false;
+  float closest = 1e9f;
+  for (size_t i = 0; i < none.a.size(); ++i) {
+    ASSERT_EQ(near.a[i], none.a[i]) << "frame " << i;
+    ASSERT_EQ(near.b[i], none.b[i]) << "frame " << i;
+    farDiffers = farDiffers || !(far.a[i] == none.a[i]);
+    Vector3 d = far.a[i] - far.b[i];
+    d.y = 0;
+    closest = std::min(closest, d.magnitude());
+  }
+  EXPECT_TRUE(farDiffers) << "the far pair steered with the coarse sampling";
+  EXPECT_GT(closest, 0.8f) << "two radii of 0.5 m, at most a little overlap";
+  EXPECT_LT((far.a.back() - Vector3{10, 0, 0}).magnitude(), 0.3f);
+  EXPECT_LT((far.b.back() - Vector3{-10, 0, 0}).magnitude(), 0.3f);
+}
+
 }  // namespace
 }  // namespace engine::test
