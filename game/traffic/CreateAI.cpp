@@ -1,5 +1,7 @@
 #include "game/traffic/CreateAI.h"
 
+#include <cmath>
+
 #include "engine/core/Entity.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Random.h"
@@ -64,7 +66,7 @@ void CreateAI::Update() {
     if (humanTimer == 0) {
       const auto& list = m->humansPrefabs;
       CeateAIHuman(list[static_cast<size_t>(Random::Range(0, static_cast<int>(list.size()) - 1))]);
-      humanTimer = InstantiateTime;
+      humanTimer = SpawnInterval();
     } else {
       humanTimer = Mathf::MoveTowards(humanTimer, 0, step);
     }
@@ -73,7 +75,7 @@ void CreateAI::Update() {
     if (vehicleTimer == 0) {
       SpawnVehicles();
       // Restarted after every search, found or not: one 300 m query per interval at most.
-      vehicleTimer = InstantiateTime;
+      vehicleTimer = SpawnInterval();
     } else {
       vehicleTimer = Mathf::MoveTowards(vehicleTimer, 0, step);
     }
@@ -96,6 +98,16 @@ void CreateAI::SpawnVehicles() {
   }
 }
 
+float CreateAI::SpawnInterval() const {
+  const float scale = AIContoller::PopulationScale();
+  return scale == 1 ? InstantiateTime : InstantiateTime / scale;
+}
+
+float CreateAI::ScaledFreeRadius(float radius) {
+  const float scale = AIContoller::PopulationScale();
+  return scale == 1 ? radius : radius / std::sqrt(scale);
+}
+
 bool CreateAI::HiddenFromCamera(const Entity& node) {
   Camera* cam = Camera::main();
   if (!cam) return true;
@@ -109,7 +121,7 @@ Entity* CreateAI::InstantiateVehicle(Node* CurrentNode) {
   if (!CurrentNode || !m) return nullptr;
   Transform& nodeT = CurrentNode->transform();
   const Vector3 at = nodeT.position();
-  const bool free = !AnyTagged(at, offsetDistance, "Vehicle", {});
+  const bool free = !AnyTagged(at, ScaledFreeRadius(offsetDistance), "Vehicle", {});
   AIVehicle = {};
   if (!m->vehiclesPrefabs.empty())
     AIVehicle = m->vehiclesPrefabs[static_cast<size_t>(Random::Range(0, static_cast<int>(m->vehiclesPrefabs.size()) - 1))];
@@ -171,7 +183,7 @@ Entity* CreateAI::CeateAIHuman(const TemplateRef& AIHuman) {
   const Vector3 p = transform().position() + Random::insideUnitSphere() * kHumanRadius;
   NavMeshHit hit;
   if (!NavMesh::SamplePosition(p, hit, kHumanRadius, NavMesh::AllAreas)) return nullptr;
-  if (AnyTagged(hit.position, kHumanFreeRadius, "Human", "Vehicle")) return nullptr;
+  if (AnyTagged(hit.position, ScaledFreeRadius(kHumanFreeRadius), "Human", "Vehicle")) return nullptr;
   Entity* human = World::Current().Instantiate(*tmpl, hit.position, Quaternion::identity);
   if (!human) return nullptr;
   m->currentHumans += 1;

@@ -1,7 +1,8 @@
 // The program's --population in the real city: the same seed run at scale 1 and at scale 2, the
 // hero standing at the start while the spawner fills the streets. The --stats lines carry the
 // population counters with their lowest and highest value between two lines: at 2 the caps are
-// twice those at 1, the counts stay within them, and the city holds more agents than at 1.
+// twice those at 1, the counts stay within them, and the city holds more agents than at 1; at 4
+// the spawner (its interval and free radius following the scale) fills the pedestrian cap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,6 +78,31 @@ TEST(PopulationScaleCity, AtTwiceThePopulationTheCapsDoubleAndTheCityHoldsMoreAg
   EXPECT_GT(p2.peakAgents, p1.peakAgents) << "traffic and pedestrians at scale 1: " << p1.peakAgents << ", at 2: " << p2.peakAgents;
   std::printf("[ agents   ] peak humans + cars: %d at scale 1 (caps %d + %d), %d at scale 2 (caps %d + %d)\n", p1.peakAgents, p1.humanCap,
               p1.carCap, p2.peakAgents, p2.humanCap, p2.carCap);
+}
+
+TEST(PopulationScaleCity, AtFourTimesThePopulationThePedestriansFillTheirCapWithinEightySeconds) {
+  setenv("SKYREACH_STATS_INTERVAL", "5", 1);
+  ScratchDir dir("population-scale-4");
+  const std::string stats = (dir.path() / "stats.jsonl").string();
+  const ProgramResult r = RunProgram(dir.path(), {"--headless", "--scene", "City", "--seconds", "80", "--seed", "3", "--population",
+                                                  "4", "--stats", stats, "--prefs", (dir.path() / "p.db").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 2000);
+  int cap = 0, filledAt = -1, sample = 0, over = 0;
+  std::istringstream in(ReadFile(stats));
+  for (std::string line; std::getline(in, line);) {
+    const Json j = Json::parse(line, nullptr, false);
+    if (!j.is_object() || !j.contains("counters")) continue;
+    const Json& h = j["counters"]["humans"];
+    cap = h["cap"];
+    ++sample;
+    over = std::max(over, h["max"].get<int>() - cap);
+    if (filledAt < 0 && h["max"].get<int>() == cap) filledAt = 5 * sample;
+  }
+  ASSERT_GE(sample, 15);
+  EXPECT_EQ(cap, 48);
+  EXPECT_LE(over, 0) << "the count went above the cap";
+  EXPECT_GT(filledAt, 0) << "the pedestrians never reached their cap of " << cap << " in 80 s";
+  std::printf("[ filled   ] %d pedestrians by %d s\n", cap, filledAt);
 }
 
 }  // namespace
