@@ -118,20 +118,13 @@ void AIVehicle::Update() {
   if (!player) player = TrafficPlayer::Get();
 
   Transform& rp = raycastPoint ? *raycastPoint.get() : transform();
-  // The ray fan: left, centre, right, left wide, back, right wide.
-  static constexpr RaySpec kRays[6] = {{-1, -1, 7}, {0, 0, 10}, {1, 1, 7}, {-1, -3, 6}, {0, 0, 0}, {1, 3, 6}};
+  Sense(rp);
   float L = 0, R = 0;
-  bool hit = false;
-  for (int i = 0; i < 6; ++i) {
-    // The back ray's factor is −rayCastBackLentgh: it points backwards with a negative length,
-    // and a query with a negative length finds nothing, so the back-ray rule never fires.
-    const float z = i == 4 ? -rayCastBackLentgh : kRays[i].z;
-    const Vector3 origin = rp.TransformPoint({kRays[i].x, 0, 0});
-    const Vector3 dir = rp.TransformDirection({kRays[i].a * rayCastAngle, 0, z * rayCastLentgh});
-    RaycastHit h;
-    if (!Physics::Raycast(origin, dir, h, z * rayCastLentgh, layerMask, QueryTriggerInteraction::Ignore)) continue;
+  const bool hit = sensedCount_ > 0;
+  for (int k = 0; k < sensedCount_; ++k) {
+    const SensedHit& h = sensed_[k];
     const float d = h.distance;
-    switch (i) {
+    switch (h.ray) {
       case 0:
       case 3:
         if (vehicleSpeed > 10) currentFwdSpeed -= 1;
@@ -152,14 +145,10 @@ void AIVehicle::Update() {
         if (vehicleSpeed > 0) AIBrake = true;
         break;
     }
-    hit = true;
-    if (h.transform) {
-      Entity& root = h.transform->root()->entity();
-      AIVehicle* other = root.GetComponent<AIVehicle>();
-      if (other && other != this && other->trafficStop &&
-          Mathf::Abs(Quaternion::Dot(transform().rotation(), root.transform().rotation())) > 0.5f)
-        AIBrake = other->AIBrake || forceBrake;
-    }
+    const AIVehicle* other = h.other.get();
+    if (other && other->trafficStop &&
+        Mathf::Abs(Quaternion::Dot(transform().rotation(), other->transform().rotation())) > 0.5f)
+      AIBrake = other->AIBrake || forceBrake;
   }
 
   if (Transform* p = player.get(); p && Vector3::Distance(rp.position(), p->position()) < kPlayerBrakeDistance)
@@ -198,6 +187,41 @@ void AIVehicle::Update() {
   if (Transform* next = nextNode.get()) {
     const Vector3 p = transform().InverseTransformPoint(next->position());
     targetAngle = Mathf::Clamp(std::atan2(p.x + widthDistance, p.z) * Mathf::Rad2Deg + raycastSteer, -65.0f, 65.0f);
+  }
+}
+
+void AIVehicle::Sense(Transform& rp) {
+  if (Transform* p = player.get();
+      sensedCount_ == 0 && p && Vector3::Distance(rp.position(), p->position()) > kNearSenseDistance) {
+    // Far with a clear fan: the cars cast in turn, a third of them each frame.
+    if (senseWait_ < 0) senseWait_ = static_cast<int>(instanceId() % kFarSensePeriod);
+    if (senseWait_ > 0) {
+      --senseWait_;
+      return;
+    }
+    senseWait_ = kFarSensePeriod - 1;
+  } else {
+    senseWait_ = -1;
+  }
+  // The ray fan: left, centre, right, left wide, back, right wide.
+  static constexpr RaySpec kRays[6] = {{-1, -1, 7}, {0, 0, 10}, {1, 1, 7}, {-1, -3, 6}, {0, 0, 0}, {1, 3, 6}};
+  sensedCount_ = 0;
+  for (int i = 0; i < 6; ++i) {
+    // The back ray's factor is −rayCastBackLentgh: it points backwards with a negative length,
+    // and a query with a negative length finds nothing, so the back-ray rule never fires.
+    const float z = i == 4 ? -rayCastBackLentgh : kRays[i].z;
+    const Vector3 origin = rp.TransformPoint({kRays[i].x, 0, 0});
+    const Vector3 dir = rp.TransformDirection({kRays[i].a * rayCastAngle, 0, z * rayCastLentgh});
+    RaycastHit h;
+    if (!Physics::Raycast(origin, dir, h, z * rayCastLentgh, layerMask, QueryTriggerInteraction::Ignore)) continue;
+    SensedHit& out = sensed_[sensedCount_++];
+    out.ray = i;
+    out.distance = h.distance;
+    out.other.Reset();
+    if (h.transform) {
+      AIVehicle* other = h.transform->root()->entity().GetComponent<AIVehicle>();
+      if (other != this) out.other = other;
+    }
   }
 }
 

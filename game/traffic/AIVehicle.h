@@ -2,7 +2,8 @@
 // The driver of every car and bike the player is not driving, and the holder of the vehicle's
 // status. It walks the way network node by node (random ways at junctions, a lane offset from
 // the node line), stops at lights that are not Go and behind cars stopped at one, brakes for
-// the player, feels its way with six rays, honks and reverses when it is stuck. Its outputs
+// the player, feels its way with six rays (far from the player a clear fan is cast every third
+// frame), honks and reverses when it is stuck. Its outputs
 // (AIAccel, AISteer, AIBrake) are read by the vehicle's dynamics every physics step. On a cop car
 // (an ICopRoute on the entity) it follows the planned route and runs its siren.
 
@@ -21,6 +22,11 @@ class ICopRoute;
 class AIVehicle : public engine::Component {
  public:
   static constexpr float kPlayerBrakeDistance = 5;  // m from the ray point to the player
+  // Farther than this from the player a car whose last cast of the ray fan found nothing casts
+  // it every kFarSensePeriod-th frame (a car at 15 m/s moves 1 m in the meantime, against rays
+  // of 3.6 to 6 m); once a ray hits, it casts every frame until the fan is clear again.
+  static constexpr float kNearSenseDistance = 60;  // m from the ray point to the player
+  static constexpr int kFarSensePeriod = 3;        // frames per cast of a clear fan when far
 
   VehicleStatus vehicleStatus = VehicleStatus::Player;  // who drives
   float forwardSpeed = 1;           // accelerator base value (the output is forwardSpeed / 50)
@@ -101,6 +107,17 @@ class AIVehicle : public engine::Component {
   ICopRoute* copAI_ = nullptr;       // the cop pursuit on this entity, if any
   engine::Ref<engine::Component> copAIComponent_;
   float hittingTimer = 0;        // 0 … 1, time without ray hits while reversing
+  // The hits of the last cast of the fan, in ray order.
+  struct SensedHit {
+    int ray = 0;
+    float distance = 0;              // m
+    engine::Ref<AIVehicle> other;    // the AI of the vehicle hit, if any
+  };
+  SensedHit sensed_[6];
+  int sensedCount_ = 0;
+  int senseWait_ = -1;           // frames to the next cast of a clear fan when far (−1: not phased)
+  /// Casts the fan now, or keeps the last (empty) result: far from the player, between two casts.
+  void Sense(engine::Transform& rp);
   bool dataErrorReported_ = false;
   bool noWayReported_ = false;
 };

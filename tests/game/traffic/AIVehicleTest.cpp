@@ -254,6 +254,7 @@ TEST_F(AIVehicleOnRoad, ACarStuckInFrontOfAWallHonksWaitsBrakesAndReversesUntilI
   BuiltPath p = MakePath("Path-1", Line({0, 0, -200}, {0, 0, 200}, 20), nullptr, nullptr);
   Activate({}, {&p});
   Car car = PlaceCar("Path-1/5");  // at z = −120, heading north
+  player->transform().SetPosition({25, 0, -120});  // near: the car casts its rays every frame
   // A wall across the road, 4 m ahead of the ray point.
   const float wallZ = car.ai->raycastPoint->position().z + 4;
   Entity* wall = f.Create("Wall");
@@ -283,6 +284,39 @@ TEST_F(AIVehicleOnRoad, ACarStuckInFrontOfAWallHonksWaitsBrakesAndReversesUntilI
   const float reach = 10 * car.ai->rayCastLentgh;  // the centre ray
   EXPECT_LT(minZ, wallZ - reach) << "it backed away until nothing was within its rays";
   EXPECT_EQ(car.root->GetComponent<TripRecorder>()->offRoadSteps, 0);
+}
+
+TEST_F(AIVehicleOnRoad, AFarCarSeesANewWallWithinThreeFramesAndThenSteersOnItAsANearOneDoes) {
+  BuiltPath p = MakePath("Path-1", Line({0, 0, -200}, {0, 0, 200}, 20), nullptr, nullptr);
+  Activate({}, {&p});
+  Car nearCar = PlaceCar("Path-1/5");  // z = −120, the player beside it
+  Car farCar = PlaceCar("Path-1/15");  // z = +80, 200 m from the player
+  player->transform().SetPosition({25, 0, -120});
+  for (Car* c : {&nearCar, &farCar}) c->body->isKinematic = true;  // held still: the same hits every frame
+  f.Step(5);
+  for (Car* c : {&nearCar, &farCar}) {
+    ASSERT_EQ(c->ai->rayCorrection(), 0) << "nothing within the rays yet";
+    // A wall along the road on the left, met by the left wide ray only.
+    const Vector3 rp = c->ai->raycastPoint->position();
+    Entity* wall = f.Create("Wall");
+    wall->transform().SetPosition({rp.x - 1.4f, rp.y, rp.z + 3});
+    wall->AddComponent<BoxCollider>()->size = {0.1f, 3, 6};
+  }
+  f.Step();
+  EXPECT_GT(nearCar.ai->rayCorrection(), 0) << "a near car casts every frame";
+  int seenAfter = 1;
+  while (farCar.ai->rayCorrection() == 0 && seenAfter < 10) {
+    f.Step();
+    ++seenAfter;
+  }
+  EXPECT_LE(seenAfter, AIVehicle::kFarSensePeriod);
+  // With a ray on the wall the far car casts every frame: its correction settles where the near
+  // car's does (casting only every third frame would pull it back towards 0 in between).
+  f.StepSeconds(3);
+  for (int i = 0; i < AIVehicle::kFarSensePeriod; ++i) {
+    f.Step();
+    EXPECT_NEAR(farCar.ai->rayCorrection(), nearCar.ai->rayCorrection(), 0.01f * nearCar.ai->rayCorrection()) << i;
+  }
 }
 
 TEST_F(AIVehicleOnRoad, TheCarBrakesForThePlayerWithinFiveMetresOfItsRayPoint) {
