@@ -6,6 +6,7 @@
 #include "InputRecorder.h"
 #include "InputReplay.h"
 #include "StatsLog.h"
+#include "StopSignal.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
@@ -248,7 +249,7 @@ bool Game::StartRecordOrReplay() {
 float Game::NextDelta(float live) const { return replay_ ? replay_->DeltaFor(Time::frameCount() + 1) : live; }
 
 bool Game::Finished() const {
-  if (Application::QuitRequested()) return true;
+  if (Application::QuitRequested() || StopSignal::Raised()) return true;
   if (options_.frames >= 0 && Time::frameCount() >= static_cast<uint64_t>(options_.frames)) return true;
   if (options_.seconds >= 0 && Time::unscaledTime() + 1e-6 >= options_.seconds) return true;
   return false;

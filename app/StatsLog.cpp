@@ -68,9 +68,28 @@ void StatsLog::ReadCounters() {
   }
 }
 
+void StatsLog::FollowPlayer() {
+  // The search walks every entity: made again only when the player is gone, and then at most
+  // once a second of frames.
+  if (!player_ && engine::Time::frameCount() >= nextPlayerLookup_) {
+    player_ = engine::World::Current().FindWithTag("Player");
+    nextPlayerLookup_ = engine::Time::frameCount() + 30;
+  }
+  const engine::Entity* p = player_.get();
+  if (!p || !p->activeInHierarchy()) return;
+  const engine::Vector3 at = p->transform().position();
+  if (!playerSeen_ || at.y < lowestY_) {
+    lowestY_ = at.y;
+    lowestAt_ = engine::Time::unscaledTime();
+    lowestPosition_ = at;
+  }
+  playerSeen_ = true;
+}
+
 void StatsLog::AfterFrame() {
   if (!file_) return;
   ReadCounters();
+  FollowPlayer();
   if (engine::Time::unscaledTime() + 1e-6 < next_) return;
   next_ += interval_;
   Sample();
@@ -96,6 +115,13 @@ void StatsLog::Sample() {
   if (engine::Entity* player = world.FindWithTag("Player")) {
     const engine::Vector3 p = player->transform().position();
     line["player"] = {{"name", player->name}, {"position", {p.x, p.y, p.z}}};
+  }
+  if (playerSeen_) {
+    engine::Json& j = line["player"];
+    j["lowestY"] = lowestY_;
+    j["lowestAt"] = lowestAt_;
+    j["lowestPosition"] = {lowestPosition_.x, lowestPosition_.y, lowestPosition_.z};
+    playerSeen_ = false;
   }
   if (humans_.seen() || copNpcs_.seen()) {
     engine::Json counters = engine::Json::object();

@@ -2,6 +2,9 @@
 // --stats FILE: one JSON line per minute of game time (and one at the end) with the frame, the
 // entity count, how many entities have a non-finite position or rotation, the process's
 // resident memory and the player's position. Soak runs read it to see that nothing grows without bound.
+// The player ("Player" tag) is also followed every frame: "player": {"lowestY", "lowestAt",
+// "lowestPosition"} give the lowest height it had since the last line, when (game time) and where,
+// so a fall through the ground shows even when it is over before the next line.
 //
 // In a scene with a population manager and a wanted level, each line also carries the live
 // counters with the lowest and highest value seen in any frame since the last line, and their
@@ -16,6 +19,11 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "engine/core/Vector3.h"
+
+namespace engine {
+class Entity;
+}  // namespace engine
 
 namespace game {
 class AIContoller;
@@ -48,10 +56,17 @@ class StatsLog {
     void Add(int value, int capNow);
   };
   void ReadCounters();
+  void FollowPlayer();
 
   Range humans_, vehicles_, copNpcs_, copVehicles_, wanted_;
   engine::Ref<game::AIContoller> population_;
   engine::Ref<game::WantedLevelManager> police_;
+  engine::Ref<engine::Entity> player_;
+  bool playerSeen_ = false;        // the player was followed in a frame since the last line
+  float lowestY_ = 0;              // m, its lowest height since the last line
+  double lowestAt_ = 0;            // s of game time when it was there
+  engine::Vector3 lowestPosition_; // where
+  uint64_t nextPlayerLookup_ = 0;  // frame of the next search when there is no player
   std::FILE* file_ = nullptr;
   double interval_ = kInterval;
   double next_ = kInterval;

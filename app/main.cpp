@@ -5,6 +5,7 @@
 
 #include "Game.h"
 #include "Options.h"
+#include "StopSignal.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     std::fputs(skyreach::Usage(), stdout);
     return 0;
   }
+  if (options->headless) skyreach::StopSignal::Install();
   skyreach::Game game(*options);
   return game.Run();
 }
