@@ -2,7 +2,9 @@
 // soak bot at the controls, and must end without a crash or a sanitizer report, with every
 // transform finite, with the entity count and the memory level, not climbing, and with the
 // population and police counters (read every frame, reported per --stats line as the lowest and
-// highest value since the last line) never negative and never above their caps.
+// highest value since the last line) never negative and never above their caps, and with the
+// player never under the ground (the lowest point of each stretch between two lines, followed
+// every frame). KEEP_SCRATCH=1 keeps the run's folder (script, stats lines, dump, stderr).
 //
 // CI runs 10 minutes of game time in the release build at twice the default population (the
 // sanitizer pass skips it). The nightly script (tests/soak/nightly.sh) runs 2 hours under the
@@ -52,6 +54,9 @@ struct Sample {
   long nonFinite = 0;
   long rssKB = 0;
   double playerY = 0;
+  bool playerFollowed = false;  // the line has the player's lowest point since the line before
+  double lowestY = 0, lowestAt = 0;
+  std::string lowestPosition;
   std::map<std::string, Counter> counters;  // humans, vehicles, copNpcs, copVehicles, wantedLevel
 };
 
@@ -63,7 +68,13 @@ std::vector<Sample> ReadStats(const std::string& text) {
     if (!j.is_object()) continue;
     double y = 0;
     if (j.contains("player") && j["player"]["position"].is_array()) y = j["player"]["position"][1].get<double>();
-    Sample s{j.value("t", 0.0), j.value("entities", 0L), j.value("nonFinite", 0L), j.value("rssKB", 0L), y, {}};
+    Sample s{j.value("t", 0.0), j.value("entities", 0L), j.value("nonFinite", 0L), j.value("rssKB", 0L), y, false, 0, 0, "", {}};
+    if (j.contains("player") && j["player"].contains("lowestY")) {
+      s.playerFollowed = true;
+      s.lowestY = j["player"]["lowestY"].get<double>();
+      s.lowestAt = j["player"].value("lowestAt", 0.0);
+      s.lowestPosition = j["player"].value("lowestPosition", Json::array()).dump();
+    }
     if (j.contains("counters"))
       for (const auto& [name, c] : j["counters"].items())
         s.counters[name] = {true, c.value("now", 0), c.value("min", 0), c.value("max", 0), c.value("cap", 0)};
@@ -79,6 +90,7 @@ TEST(Soak, TheBotPlaysTheCityWithoutCrashSanitizerReportNonFiniteTransformOrGrow
     GTEST_SKIP() << "the CI soak runs in the release build; tests/soak/nightly.sh runs it under the sanitizers";
 
   ScratchDir dir("soak");
+  if (std::getenv("KEEP_SCRATCH")) std::printf("soak: scratch folder %s\n", dir.path().c_str());
   const double restartEvery = EnvNumber("SKYREACH_SOAK_RESTART_EVERY", SoakBot::kRestartEvery);
   const double population = EnvNumber("SKYREACH_SOAK_POPULATION", 2);
   const auto script = dir.Write("bot.json", SoakBot::Script(seed, seconds, restartEvery).dump());
@@ -138,11 +150,15 @@ TEST(Soak, TheBotPlaysTheCityWithoutCrashSanitizerReportNonFiniteTransformOrGrow
   const long rssSlack = kSanitized ? 320 * 1024 : 64 * 1024;
   EXPECT_LE(samples.back().rssKB, settledRss + settledRss / 5 + rssSlack)
       << "resident memory: " << settledRss << " kB settled, " << samples.back().rssKB << " kB at the end";
-  // Reported, not a failure (a gameplay fault outside the soak's checks, see docs/reliability.md):
-  // how often the player was found under the ground (the seabed is at -7 m; the city's boundary
-  // floor, under it, catches what falls through).
+  // The player never under the ground, in any frame: the seabed's top is at -6 m, and the city's
+  // boundary floor, far under it, would catch what falls through.
   size_t fallen = 0;
-  for (const Sample& s : samples) fallen += s.playerY < -10;
+  for (const Sample& s : samples) {
+    const bool under = s.playerFollowed ? s.lowestY < -10 : s.playerY < -10;
+    fallen += under;
+    EXPECT_FALSE(under) << "the player under the ground: " << s.lowestY << " m at " << s.lowestAt << " s, at "
+                        << s.lowestPosition << " (the line at " << s.t << " s)";
+  }
   RecordProperty("game_seconds", static_cast<int>(seconds));
   RecordProperty("population_scale", std::to_string(population));
   RecordProperty("humans_peak", peakHumans);
