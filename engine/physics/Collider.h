@@ -69,6 +69,7 @@ class Collider : public Component {
   friend class PhysicsQueries;
   friend class WheelSolver;
   friend struct PhysicsPairFilter;
+  friend class IgnoredColliderPairs;
   friend Collider* ColliderOf(const btCollisionObject* object, int childIndex);
   friend const btCollisionObject* ObjectOf(const Collider& c);
   friend Rigidbody* BodyOf(const btCollisionObject* object);
@@ -87,6 +88,9 @@ class Collider : public Component {
   Vector3 syncedPosition_ = Vector3::zero;
   Quaternion syncedRotation_ = Quaternion::identity;
   bool shapeDirty_ = true;
+  // Once in a pair of Physics::IgnoreCollision (and never reset): a pair with a collider that
+  // never was is not looked up, as the compound tests ask for every pair of child shapes.
+  mutable bool everIgnored_ = false;
 };
 
 }  // namespace engine

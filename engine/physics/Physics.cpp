@@ -28,12 +28,14 @@ QueryFilter MakeFilter(const PhysicsWorld& w, LayerMask mask, QueryTriggerIntera
 }  // namespace
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
-                      LayerMask layerMask, QueryTriggerInteraction q) {
+                      LayerMask layerMask, QueryTriggerInteraction q, const Rigidbody* ignoreBody) {
   PhysicsWorld* w = QueryWorld();
   if (!w) return false;
   const Vector3 dir = direction.normalized();
   const float length = PhysicsQueries::UsableLength(*w, origin, dir, maxDistance);
-  return PhysicsQueries::RayClosest(*w, origin, dir, length, MakeFilter(*w, layerMask, q), hit);
+  QueryFilter filter = MakeFilter(*w, layerMask, q);
+  if (ignoreBody) filter.ignore = BulletBody(*ignoreBody);
+  return PhysicsQueries::RayClosest(*w, origin, dir, length, filter, hit);
 }
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask layerMask,

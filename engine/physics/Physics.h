@@ -39,10 +39,12 @@ class Physics {
   static constexpr LayerMask AllLayers = LayerMask(0xFFFFFFFFu);
 
   // ---- rays ----
-  /// Closest hit along the ray.
+  /// Closest hit along the ray. `ignoreBody` (optional) is left out altogether (a character's
+  /// ground ray starts inside its own body, which it would never report anyway).
   static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                       float maxDistance = Mathf::Infinity, LayerMask layerMask = DefaultRaycastLayers,
-                      QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal);
+                      QueryTriggerInteraction queryTriggerInteraction = QueryTriggerInteraction::UseGlobal,
+                      const Rigidbody* ignoreBody = nullptr);
   /// Whether anything is hit (no hit data).
   static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Mathf::Infinity,
                       LayerMask layerMask = DefaultRaycastLayers,

@@ -365,7 +365,7 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
 }
 
 bool PhysicsWorld::CollisionIgnored(const Collider& a, const Collider& b) const {
-  if (impl_->ignoredPairs.empty()) return false;
+  if (!a.everIgnored_ || !b.everIgnored_ || impl_->ignoredPairs.empty()) return false;
   return impl_->ignoredPairs.Contains(a.instanceId(), b.instanceId());
 }
 
@@ -375,6 +375,7 @@ size_t PhysicsWorld::ignoredPairCount() const { return impl_->ignoredPairs.size(
 
 bool IgnoredColliderPairs::Add(const Collider& a, const Collider& b) {
   const uint32_t ia = a.instanceId(), ib = b.instanceId();
+  a.everIgnored_ = b.everIgnored_ = true;
   if (!keys_.insert(Key(ia, ib)).second) return false;
   for (const Collider* c : {&a, &b}) {
     Member& member = members_[c->instanceId()];
@@ -1324,9 +1325,17 @@ void PhysicsWorld::DeliverContacts() {
   }
   // Compare with the last step.
   std::vector<PendingEvent> events;
+  events.reserve(current.size());
   for (auto& [key, st] : current) {
     const bool was = m.pairs.count(key) != 0;
-    events.push_back({was ? EventKind::Stay : EventKind::Enter, st});
+    // The contacts go with the event: the pair kept for the next step needs only its colliders
+    // (an exit carries no contacts).
+    events.push_back({was ? EventKind::Stay : EventKind::Enter, std::move(st)});
+    const PhysicsPairState& moved = events.back().pair;
+    st = PhysicsPairState{};
+    st.a = moved.a;
+    st.b = moved.b;
+    st.trigger = moved.trigger;
   }
   for (auto& [key, st] : m.pairs)
     if (!current.count(key) && st.a && st.b && st.a->registered() && st.b->registered())

@@ -79,7 +79,9 @@ void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool isSpr
 void ThirdPersonCharacter::CheckGroundStatus() {
   RaycastHit hit;
   const Vector3 origin = transform().position() + Vector3::up * 0.1f;
-  if (Physics::Raycast(origin, Vector3::down, hit, m_GroundCheckDistance)) {
+  // The ray starts inside the character's own capsule, which it never reports: left out.
+  if (Physics::Raycast(origin, Vector3::down, hit, m_GroundCheckDistance, Physics::DefaultRaycastLayers,
+                       QueryTriggerInteraction::UseGlobal, m_Rigidbody.get())) {
     // The hero's hard landings shake the camera a little (pedestrians share this motor).
     if (!m_IsGrounded && m_Rigidbody && entity().CompareTag("Player")) CameraShake::HardLanding(-m_Rigidbody->velocity().y);
     // A ray that grazes a steep face (a kerb's rounded edge, the seam of two boxes) is not ground

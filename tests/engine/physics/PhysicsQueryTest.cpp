@@ -299,7 +299,7 @@ TEST(PhysicsQuery, MayTouchDynamicBodyFindsOnlySimulatedBodiesOfEnoughMassNearTh
   EXPECT_FALSE(Physics::MayTouchDynamicBody(box, 0)) << "an empty world";
 }
 
-TEST(PhysicsQuery, SphereCastLeavesTheIgnoredBodyOutAndOnlyIt) {
+TEST(PhysicsQuery, RaysAndSphereCastsLeaveTheIgnoredBodyOutAndOnlyIt) {
   SceneFixture f;
   MakeStaticBox(f, "Wall", {0, 1, 6}, {10, 2, 1});
   Rigidbody* walker = MakeBody(f, "Walker", {0, 1, 0}, {0.6f, 1.8f, 0.6f}, 70);
@@ -319,6 +319,11 @@ TEST(PhysicsQuery, SphereCastLeavesTheIgnoredBodyOutAndOnlyIt) {
                                     QueryTriggerInteraction::Ignore, c.ignore))
         << c.name;
     EXPECT_EQ(hit.collider->entity().name, c.expected) << c.name;
+    RaycastHit ray;
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, Vector3::forward, ray, 20, Physics::DefaultRaycastLayers,
+                                 QueryTriggerInteraction::Ignore, c.ignore))
+        << c.name;
+    EXPECT_EQ(ray.collider->entity().name, c.expected) << c.name << " (ray)";
   }
 }
 
