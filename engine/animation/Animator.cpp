@@ -7,6 +7,7 @@
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/BlendTree.h"
 #include "engine/core/Entity.h"
+#include "engine/core/FrameProfiler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/World.h"
@@ -38,12 +39,24 @@ void TurnBone(Transform* bone, const Quaternion& turn, float t) {
   bone->SetRotation(Quaternion::Slerp(Quaternion::identity, turn, t) * bone->rotation());
 }
 
-std::vector<Component*> Snapshot(const Entity& e) {
-  std::vector<Component*> out;
-  out.reserve(e.components().size());
-  for (const auto& c : e.components()) out.push_back(c.get());
-  return out;
-}
+// The entity's components at one moment (hooks may add or remove components), kept on the
+// stack for the usual handful: root motion takes one every update of every animator.
+class Snapshot {
+ public:
+  explicit Snapshot(const Entity& e) : n_(e.components().size()) {
+    if (n_ > kInline) heap_.resize(n_);
+    Component** d = heap_.empty() ? inline_ : heap_.data();
+    for (size_t i = 0; i < n_; ++i) d[i] = e.components()[i].get();
+  }
+  Component* const* begin() const { return heap_.empty() ? inline_ : heap_.data(); }
+  Component* const* end() const { return begin() + n_; }
+
+ private:
+  static constexpr size_t kInline = 24;
+  Component* inline_[kInline];
+  std::vector<Component*> heap_;
+  size_t n_;
+};
 }  // namespace
 
 void Animator::Reflect(TypeBuilder<Animator>& t) {
@@ -413,14 +426,26 @@ void Animator::Tick(float dt) {
     return;
   }
   const std::shared_ptr<AnimatorController> keep = ctrl_;  // handlers may replace the controller
+  // The pose and the root-motion hooks (the motors' own work) are timed apart from the rest.
+  static const int poseNormal = FrameProfiler::Section("animate.AnimationSystem.pose", FrameProfiler::Section("animate.AnimationSystem"));
+  static const int moveNormal =
+      FrameProfiler::Section("animate.AnimationSystem.OnAnimatorMove", FrameProfiler::Section("animate.AnimationSystem"));
+  static const int posePhysics = FrameProfiler::Section("physics.AnimationSystem.pose", FrameProfiler::Section("physics.AnimationSystem"));
+  static const int movePhysics =
+      FrameProfiler::Section("physics.AnimationSystem.OnAnimatorMove", FrameProfiler::Section("physics.AnimationSystem"));
+  const bool physicsMode = updateMode == AnimatorUpdateMode::AnimatePhysics;
   for (size_t i = 0; i < layers_.size(); ++i) UpdateLayer(static_cast<int>(i), dt);
   if (rig_.bound()) {
+    FrameProfiler::Scope timed(physicsMode ? posePhysics : poseNormal);
     ComputePose();
     rig_.TrackVelocities(dt);
   }
   DispatchEvents();
   if (!alive() || !isActiveAndEnabled()) return;
-  RootMotion(dt);
+  {
+    FrameProfiler::Scope timed(physicsMode ? movePhysics : moveNormal);
+    RootMotion(dt);
+  }
   if (!alive() || !isActiveAndEnabled()) return;
   IKPass();
 }
@@ -650,7 +675,7 @@ void Animator::DispatchEvents() {
   if (pending_.empty()) return;
   std::vector<PendingEvent> events;
   events.swap(pending_);
-  const std::vector<Component*> comps = Snapshot(entity());
+  const Snapshot comps(entity());
   dispatching_ = true;
   dropped_.clear();
   for (const PendingEvent& ev : events) {

@@ -1,12 +1,18 @@
 #include "engine/animation/BlendTree.h"
 
+#include <algorithm>
+
 #include "engine/core/Mathf.h"
 
 namespace engine {
 
 void BlendTree::Weights(float x, float y, std::vector<float>& out) const {
+  out.assign(children.size(), 0.0f);
+  WeightsInto(x, y, out.data());
+}
+
+void BlendTree::WeightsInto(float x, float y, float* out) const {
   const size_t n = children.size();
-  out.assign(n, 0.0f);
   if (n == 0) return;
   if (n == 1) {
     out[0] = 1.0f;
@@ -14,11 +20,11 @@ void BlendTree::Weights(float x, float y, std::vector<float>& out) const {
   }
   if (type == Type::Simple1D) {
     if (x <= children.front().threshold) {
-      out.front() = 1.0f;
+      out[0] = 1.0f;
       return;
     }
     if (x >= children.back().threshold) {
-      out.back() = 1.0f;
+      out[n - 1] = 1.0f;
       return;
     }
     for (size_t i = 0; i + 1 < n; ++i) {
@@ -51,7 +57,7 @@ void BlendTree::Weights(float x, float y, std::vector<float>& out) const {
     total += w;
   }
   if (total > 0.0f) {
-    for (float& w : out) w /= total;
+    for (size_t i = 0; i < n; ++i) out[i] /= total;
   } else {
     // Outside every band (cannot happen with distinct positions): take the nearest child.
     size_t best = 0;
@@ -71,9 +77,19 @@ void BlendTree::CollectLeaves(const std::vector<float>& params, float weight, st
   auto value = [&](int index) {
     return index >= 0 && index < static_cast<int>(params.size()) ? params[static_cast<size_t>(index)] : 0.0f;
   };
-  std::vector<float> mine;
-  Weights(value(parameterX), value(parameterY), mine);
-  for (size_t i = 0; i < children.size(); ++i)
+  // Runs for every blended state of every animator each frame: small trees weigh on the stack.
+  constexpr size_t kInline = 16;
+  float inlineWeights[kInline];
+  std::vector<float> heapWeights;
+  const size_t n = children.size();
+  float* mine = inlineWeights;
+  if (n > kInline) {
+    heapWeights.resize(n);
+    mine = heapWeights.data();
+  }
+  std::fill(mine, mine + n, 0.0f);
+  WeightsInto(value(parameterX), value(parameterY), mine);
+  for (size_t i = 0; i < n; ++i)
     if (mine[i] > 0.0f) children[i].motion.CollectLeaves(params, weight * mine[i], out);
 }
 

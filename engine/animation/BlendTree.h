@@ -27,6 +27,10 @@ class BlendTree {
   /// Weight of each child for the given parameter values (size = children.size()).
   void Weights(float x, float y, std::vector<float>& out) const;
   void CollectLeaves(const std::vector<float>& params, float weight, std::vector<MotionLeaf>& out) const;
+
+ private:
+  /// Weights into `out` (children.size() zeros on entry).
+  void WeightsInto(float x, float y, float* out) const;
 };
 
 }  // namespace engine

@@ -137,28 +137,40 @@ Transform* HumanoidRig::bone(HumanBodyBones b) const {
 }
 
 void HumanoidRig::ApplyPose(const HumanPose& pose) {
-  // One change stamp for the whole pose: each written bone dirties its subtree, and a subtree
-  // already dirtied by this pose (a parent bone written before) is not walked again.
+  // One change stamp for the whole pose (a write touches only its bone; the world poses are
+  // recomputed when read).
   uint64_t stamp = 0;
   auto shared = [&stamp] { return stamp ? stamp : (stamp = Transform::NewChangeStamp()); };
+  // The bones are entities of their own, scattered in memory: look them all up first (the
+  // lookups do not wait on each other) and fetch their poses ahead of the writes.
+  std::array<Transform*, kHumanBoneCount> live{};
   for (size_t i = 0; i < bones_.size(); ++i) {
-    Transform* t = bones_[i].get();
+    live[i] = bones_[i].get();
+    if (live[i]) __builtin_prefetch(&live[i]->localRotation(), 1);
+  }
+  for (size_t i = 0; i < bones_.size(); ++i) {
+    Transform* t = live[i];
     if (!t) continue;
     // Unchanged bones (fingers, mostly) are not written.
     const Quaternion q = restRotation_[i] * pose.rotation[i];
     if (!(t->localRotation() == q)) t->SetLocalRotation(q, shared());
   }
-  if (Transform* hips = bones_[static_cast<size_t>(HumanBodyBones::Hips)].get()) {
+  if (Transform* hips = live[static_cast<size_t>(HumanBodyBones::Hips)]) {
     const Vector3 p = restPosition_[static_cast<size_t>(HumanBodyBones::Hips)] + pose.hipsOffset;
     if (hips->localPosition() != p) hips->SetLocalPosition(p, shared());
   }
 }
 
 void HumanoidRig::TrackVelocities(float dt) {
-  for (size_t i = 0; i < bones_.size(); ++i) {
-    Transform* t = bones_[i].get();
-    if (!t) continue;
-    const Vector3 p = t->position();
+  // In layout order (parents first): one step per bone instead of a walk to the root each.
+  std::array<const Transform*, kHumanBoneCount> list{};
+  std::array<Vector3, kHumanBoneCount> world{};
+  for (size_t k = 0; k < kLayouts.size(); ++k) list[k] = bones_[static_cast<size_t>(kLayouts[k].bone)].get();
+  Transform::WorldPositions(list.data(), list.size(), world.data());
+  for (size_t k = 0; k < kLayouts.size(); ++k) {
+    if (!list[k]) continue;
+    const size_t i = static_cast<size_t>(kLayouts[k].bone);
+    const Vector3& p = world[k];
     velocity_[i] = haveLast_ && dt > 0.0f ? (p - lastWorld_[i]) / dt : Vector3::zero;
     lastWorld_[i] = p;
   }

@@ -31,6 +31,7 @@ enum CallbackBit : uint32_t {
   kCbTriggerEnter = 1u << 7,
   kCbTriggerStay = 1u << 8,
   kCbTriggerExit = 1u << 9,
+  kCbGUI = 1u << 10,  // the GUI pass (World::RunGui) skips types that do not override OnGUI
 };
 
 class Component : public Object {
@@ -101,7 +102,7 @@ class Component : public Object {
   // Application and immediate-mode GUI callbacks.
   virtual void OnApplicationPause(bool paused) {}
   virtual void OnApplicationFocus(bool focused) {}
-  virtual void OnGUI() {}
+  virtual void OnGUI() { type_->skipMask |= kCbGUI; }
 
  private:
   friend class Entity;

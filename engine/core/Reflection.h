@@ -65,6 +65,7 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   Json defaults;  // field values of a freshly constructed instance (filled lazily)
   mutable uint32_t skipMask = 0;  // callbacks found not overridden (see Component)
+  mutable uint32_t calledMask = 0;  // callbacks called at least once: overridden unless in skipMask
 
   const MethodInfo* FindMethod(std::string_view method) const;
   const Json& Defaults() const;

@@ -1,7 +1,6 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
@@ -9,38 +8,27 @@
 
 namespace engine {
 namespace {
-uint64_t g_changeStamp = 0;
-}
+uint64_t g_changeStamp = 0;  // stamps consumers compare (stamped writes only)
+uint64_t g_poseVersion = 0;  // versions of local poses (every write), keys of the world caches
+uint64_t g_batchMark = 0;    // WorldPositions calls
+}  // namespace
 
 const std::shared_ptr<Lifetime>& Transform::lifetime() const { return entity_->lifetime(); }
 
-// Marks a subtree: world values of every descendant depend on this transform. A dirty node's
-// descendants are already dirty, so without a stamp to write the walk stops there.
+// Versions come from one counter, so the newest version on a chain to the root changes with any
+// write to the chain (re-parenting counts as a write to the moved transform) and never returns
+// to an old value. A descendant's change stamp is the newest own stamp on its chain.
 void Transform::MarkDirty(bool bumpStamp) {
-  if (!bumpStamp && worldDirty_) return;
-  const uint64_t stamp = bumpStamp ? ++g_changeStamp : 0;
-  worldDirty_ = true;
-  if (bumpStamp) changeStamp_ = stamp;
-  for (Transform* c : children_) c->MarkDirtyFrom(stamp, bumpStamp);
-}
-
-void Transform::MarkDirtyFrom(uint64_t stamp, bool bumpStamp) {
-  if (!bumpStamp && worldDirty_) return;
-  worldDirty_ = true;
-  if (bumpStamp) changeStamp_ = stamp;
-  for (Transform* c : children_) c->MarkDirtyFrom(stamp, bumpStamp);
+  version_ = ++g_poseVersion;
+  if (bumpStamp) ownStamp_ = ++g_changeStamp;
 }
 
 uint64_t Transform::NewChangeStamp() { return ++g_changeStamp; }
 
-// A dirty node carrying the batch's stamp has its whole subtree dirty and stamped already: a
-// dirty node's descendants are dirty (cleaning goes from the root down), and the walk that gave
-// it the stamp gave it to the subtree.
 void Transform::MarkDirtyShared(uint64_t stamp) {
-  if (changeStamp_ == stamp && worldDirty_) return;
-  worldDirty_ = true;
-  changeStamp_ = stamp;
-  for (Transform* c : children_) c->MarkDirtyShared(stamp);
+  version_ = ++g_poseVersion;
+  // A stamp issued before another stamped write would read as older than that write.
+  ownStamp_ = stamp == g_changeStamp ? stamp : ++g_changeStamp;
 }
 
 void Transform::SetLocalRotation(const Quaternion& q, uint64_t sharedStamp) {
@@ -53,19 +41,54 @@ void Transform::SetLocalPosition(const Vector3& p, uint64_t sharedStamp) {
   MarkDirtyShared(sharedStamp);
 }
 
-void Transform::UpdateWorld() const {
-  if (!worldDirty_) return;
-  if (parent_) {
-    parent_->UpdateWorld();
+uint64_t Transform::UpdateWorld() const {
+  if (!parent_) {
+    if (worldKey_ != version_) {
+      worldPosition_ = localPosition_;
+      worldRotation_ = localRotation_;
+      worldScale_ = localScale_;
+      worldKey_ = version_;
+    }
+    return version_;
+  }
+  const uint64_t parentKey = parent_->UpdateWorld();
+  const uint64_t key = parentKey > version_ ? parentKey : version_;
+  if (worldKey_ != key) {
     worldRotation_ = (parent_->worldRotation_ * localRotation_).normalized();
     worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
     worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
-  } else {
-    worldPosition_ = localPosition_;
-    worldRotation_ = localRotation_;
-    worldScale_ = localScale_;
+    worldKey_ = key;
   }
-  worldDirty_ = false;
+  return key;
+}
+
+void Transform::WorldPositions(const Transform* const* list, size_t n, Vector3* out) {
+  const uint64_t mark = ++g_batchMark;
+  // The transforms live in their entities, scattered in memory: fetch them all before the walk.
+  for (size_t i = 0; i < n; ++i) {
+    if (!list[i]) continue;
+    const char* at = reinterpret_cast<const char*>(list[i]);
+    for (size_t offset = 0; offset < sizeof(Transform); offset += 64) __builtin_prefetch(at + offset);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const Transform* t = list[i];
+    if (!t) continue;
+    const Transform* p = t->parent_;
+    if (p && p->batchMark_ == mark) {
+      // Up to date in this call: its key is the newest version on its chain.
+      const uint64_t key = p->worldKey_ > t->version_ ? p->worldKey_ : t->version_;
+      if (t->worldKey_ != key) {
+        t->worldRotation_ = (p->worldRotation_ * t->localRotation_).normalized();
+        t->worldScale_ = Vector3::Scale(p->worldScale_, t->localScale_);
+        t->worldPosition_ = p->worldPosition_ + p->worldRotation_ * Vector3::Scale(p->worldScale_, t->localPosition_);
+        t->worldKey_ = key;
+      }
+    } else {
+      t->UpdateWorld();
+    }
+    t->batchMark_ = mark;
+    out[i] = t->worldPosition_;
+  }
 }
 
 Vector3 Transform::position() const {

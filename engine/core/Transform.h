@@ -1,7 +1,11 @@
 #pragma once
 // Position, rotation and scale of an entity in a parent/child hierarchy. World values are cached
-// and recomputed lazily after a write to the transform or one of its ancestors.
+// and recomputed lazily after a write to the transform or one of its ancestors. A write touches
+// only the written transform (a pose version from a global counter); a read walks up the parent
+// chain and trusts its cache while the newest version on the chain is the one it was made from,
+// so moving a root that carries a rig of 60 bones costs nothing until a bone is read.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -91,15 +95,24 @@ class Transform {
   Transform* Find(std::string_view path) const;
 
   /// Writes of a batch of transforms that share one change stamp (from NewChangeStamp), such as
-  /// an animation pose over a rig: a subtree already marked with that stamp is not walked again,
-  /// so posing n bones costs one walk of the rig rather than one per bone.
+  /// an animation pose over a rig. A batch interrupted by other stamped writes goes on with
+  /// fresh stamps, so a consumer never misses a change.
   static uint64_t NewChangeStamp();
   void SetLocalRotation(const Quaternion& q, uint64_t sharedStamp);
   void SetLocalPosition(const Vector3& p, uint64_t sharedStamp);
 
+  /// World positions of `n` transforms listed parents before children (a rig's bones): a
+  /// transform whose parent came earlier in the list is brought up to date from it at once,
+  /// not by a walk to the root. Null entries are skipped (their output is left as it is).
+  static void WorldPositions(const Transform* const* list, size_t n, Vector3* out);
+
   /// Stamp of the last change to this transform's world pose (a write to it or an ancestor).
   /// Consumers such as physics keep the last stamp they saw; stamps only grow.
-  uint64_t changeStamp() const { return changeStamp_; }
+  uint64_t changeStamp() const {
+    uint64_t s = ownStamp_;
+    for (const Transform* t = parent_; t; t = t->parent_) s = s > t->ownStamp_ ? s : t->ownStamp_;
+    return s;
+  }
   /// Sets the world pose without bumping the change stamp (physics writing a body's pose back).
   void SetWorldPoseFromSimulation(const Vector3& p, const Quaternion& q);
 
@@ -108,10 +121,11 @@ class Transform {
   friend class Scene;
   friend class World;
   void SetWorldPose(const Vector3& p, const Quaternion& q, bool bumpStamp);
+  /// The local pose changed (and, with `bumpStamp`, the world pose as consumers see it).
   void MarkDirty(bool bumpStamp);
-  void MarkDirtyFrom(uint64_t stamp, bool bumpStamp);
   void MarkDirtyShared(uint64_t stamp);
-  void UpdateWorld() const;
+  /// Brings the cached world values up to date; returns the newest pose version on the chain.
+  uint64_t UpdateWorld() const;
 
   Entity* entity_;
   Transform* parent_ = nullptr;
@@ -120,11 +134,13 @@ class Transform {
   Quaternion localRotation_ = Quaternion::identity;
   Vector3 localScale_ = Vector3::one;
 
-  mutable bool worldDirty_ = true;
+  uint64_t version_ = 0;   // pose version of the last write to the local values
+  uint64_t ownStamp_ = 0;  // change stamp of the last stamped write to this transform itself
+  mutable uint64_t worldKey_ = ~uint64_t{0};  // chain version the world values were made from
+  mutable uint64_t batchMark_ = 0;  // the WorldPositions call that last brought it up to date
   mutable Vector3 worldPosition_ = Vector3::zero;
   mutable Quaternion worldRotation_ = Quaternion::identity;
   mutable Vector3 worldScale_ = Vector3::one;
-  uint64_t changeStamp_ = 0;
 };
 
 }  // namespace engine

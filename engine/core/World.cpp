@@ -74,7 +74,11 @@ void Dispatch::AnimatorMove(Component& c) { SKY_GUARDED("OnAnimatorMove", c, c.O
 void Dispatch::AnimatorIK(Component& c, int layer) { SKY_GUARDED("OnAnimatorIK", c, c.OnAnimatorIK(layer)) }
 void Dispatch::ApplicationPause(Component& c, bool p) { SKY_GUARDED("OnApplicationPause", c, c.OnApplicationPause(p)) }
 void Dispatch::ApplicationFocus(Component& c, bool f) { SKY_GUARDED("OnApplicationFocus", c, c.OnApplicationFocus(f)) }
-void Dispatch::GUI(Component& c) { SKY_GUARDED("OnGUI", c, c.OnGUI()) }
+void Dispatch::GUI(Component& c) {
+  if (c.type().skipMask & kCbGUI) return;
+  c.type().calledMask |= kCbGUI;
+  SKY_GUARDED("OnGUI", c, c.OnGUI())
+}
 #undef SKY_GUARDED
 
 // ---------------------------------------------------------------- callback lists
@@ -535,6 +539,111 @@ void ForEachEnabledComponent(const std::vector<Entity*>& all, const std::functio
   }
 }
 }  // namespace
+
+// ---------------------------------------------------------------- GUI pass
+
+namespace {
+bool GuiReady(const Component& c) { return c.alive() && c.enabled() && c.awakeCalled() && !c.destroyPending(); }
+
+// The whole hierarchy, for a pass that meets a type not yet known to override OnGUI or not.
+// Hooks may add components or children (only the counts at entry are walked) and re-parent
+// children (the list is re-read at every index); removals wait for the end of the frame.
+void WalkGui(Entity& e) {
+  if (!e.activeInHierarchy() || e.destroyPending()) return;
+  const size_t componentCount = e.components().size();
+  for (size_t i = 0; i < componentCount && i < e.components().size(); ++i) {
+    Component* c = e.components()[i].get();
+    if (GuiReady(*c)) Dispatch::GUI(*c);
+  }
+  const size_t childCount = e.transform().children().size();
+  for (size_t i = 0; i < childCount && i < e.transform().children().size(); ++i)
+    WalkGui(e.transform().children()[i]->entity());
+}
+
+// Position of a component in the walk, compared element by element: scene, root index, then
+// (1, child index) per level down to the entity and (0, component index), so that an entity's
+// components come before its children. False when the walk would not reach it.
+bool GuiPath(const Component& c, const Scene& active, const Scene& persistent, std::vector<size_t>& path) {
+  path.clear();
+  const Entity& e = c.entity();
+  const auto& comps = e.components();
+  size_t ci = 0;
+  while (ci < comps.size() && comps[ci].get() != &c) ++ci;
+  path.push_back(ci);
+  path.push_back(0);
+  const Transform* t = &e.transform();
+  for (; t->parent(); t = t->parent()) {
+    if (t->entity().destroyPending()) return false;
+    path.push_back(static_cast<size_t>(t->GetSiblingIndex()));
+    path.push_back(1);
+  }
+  const Entity& root = t->entity();
+  if (root.destroyPending()) return false;
+  const Scene* scene = root.scene();
+  if (scene != &active && scene != &persistent) return false;
+  const auto& roots = scene->roots();
+  const auto it = std::find(roots.begin(), roots.end(), &root);
+  if (it == roots.end()) return false;
+  path.push_back(static_cast<size_t>(it - roots.begin()));
+  path.push_back(scene == &active ? 0 : 1);
+  std::reverse(path.begin(), path.end());
+  return true;
+}
+}  // namespace
+
+// The components of the types that override OnGUI, in walk order; false when the walk would
+// reach a component of a type that has not been through a pass yet (only calling its OnGUI
+// tells). Types met only where the walk does not go (hidden panels) wait until they are reached.
+bool World::CollectGuiComponents() {
+  guiList_.clear();
+  std::vector<size_t> path;
+  for (const auto& [type, list] : byType_) {
+    if (list.empty() || (type->skipMask & kCbGUI)) continue;
+    const bool known = type->calledMask & kCbGUI;
+    for (Component* c : list) {
+      if (!GuiReady(*c) || !c->entity().activeInHierarchy()) continue;
+      if (!known) {
+        if (GuiPath(*c, activeScene(), persistentScene(), path)) return false;
+        continue;
+      }
+      guiList_.push_back(c);
+    }
+  }
+  if (guiList_.size() < 2) return true;
+  struct Keyed {
+    std::vector<size_t> path;
+    Component* c;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(guiList_.size());
+  for (Component* c : guiList_)
+    if (GuiPath(*c, activeScene(), persistentScene(), path)) keyed.push_back({path, c});
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.path < b.path; });
+  guiList_.clear();
+  for (const Keyed& k : keyed) guiList_.push_back(k.c);
+  return true;
+}
+
+void World::RunGui() {
+  if (!CollectGuiComponents()) {
+    const std::vector<Entity*> roots = activeScene().roots();
+    for (Entity* e : roots) WalkGui(*e);
+    const std::vector<Entity*> kept = persistentScene().roots();
+    for (Entity* e : kept) WalkGui(*e);
+    return;
+  }
+  // A hook may switch off, destroy or (unloading a scene) free a later one: each is checked
+  // right before its call, through its lifetime.
+  guiRun_.clear();
+  for (Component* c : guiList_) guiRun_.push_back({c->lifetime(), c});
+  for (size_t i = 0; i < guiRun_.size(); ++i) {
+    if (!guiRun_[i].life->alive) continue;
+    auto* c = static_cast<Component*>(guiRun_[i].object);
+    if (!GuiReady(*c) || !c->entity().activeInHierarchy() || c->entity().destroyPending()) continue;
+    Dispatch::GUI(*c);
+  }
+  guiRun_.clear();
+}
 
 void World::BroadcastApplicationPause(bool paused) {
   ForEachEnabledComponent(AllEntities(), [paused](Component& c) { Dispatch::ApplicationPause(c, paused); });

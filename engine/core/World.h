@@ -125,6 +125,13 @@ class World {
 
   RoutineScheduler& routines() { return routines_; }
 
+  /// The immediate-mode GUI pass: OnGUI of the enabled components of the active entities of the
+  /// active scene, then of the persistent one, in hierarchy order (roots in order, depth first,
+  /// each entity's components in order). Components and children added by a hook wait for the
+  /// next pass. Once every type present has been through a pass, only the types that override
+  /// OnGUI are visited (the others are known by their skip bit), not the whole hierarchy.
+  void RunGui();
+
   /// Tells every component of the loaded scenes that the application went to the background or
   /// came back (OnApplicationPause), or lost or gained focus (OnApplicationFocus).
   void BroadcastApplicationPause(bool paused);
@@ -163,17 +170,20 @@ class World {
   void DestroyNow(Component& c);
   EngineSystem& AddSystem(std::type_index type, std::unique_ptr<EngineSystem> s);
   template <class T> void CollectOfType(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+  bool CollectGuiComponents();
 
   std::unique_ptr<SceneManager> sceneManager_;
   std::unique_ptr<Scene> persistent_;
   RoutineScheduler routines_;
   CallbackList update_, fixed_, late_;
   std::vector<Component*> startQueue_;
+  std::vector<Component*> guiList_;  // the GUI pass's components, kept between frames (no allocation)
   // The queues keep each object's lifetime: an object freed before the end of the frame (a scene
   // unload destroys everything at once) reads dead instead of dangling.
   struct Queued { std::shared_ptr<Lifetime> life; Object* object; };
   std::vector<Queued> destroyQueue_;
   std::vector<Queued> componentDestroyQueue_;
+  std::vector<Queued> guiRun_;
   struct Delayed { std::shared_ptr<Lifetime> life; Object* object; bool isEntity; double at; };
   std::vector<Delayed> delayedDestroy_;
   std::unordered_map<uint32_t, Entity*> byInstanceId_;

@@ -126,3 +126,153 @@ TEST(TransformTest, FindAndChildOrder) {
   one->SetSiblingIndex(0);
   EXPECT_EQ(root->transform().GetChild(0)->entity().name, "one");
 }
+
+namespace {
+// World position composed from the local values down from the root, without any cache (scales
+// multiply per axis, as the transform's lossy scale does).
+struct Pose {
+  Vector3 position;
+  Quaternion rotation;
+  Vector3 scale;
+};
+Pose ComposedPose(const Transform& t) {
+  if (!t.parent()) return {t.localPosition(), t.localRotation(), t.localScale()};
+  const Pose p = ComposedPose(*t.parent());
+  return {p.position + p.rotation * Vector3::Scale(p.scale, t.localPosition()), p.rotation * t.localRotation(),
+          Vector3::Scale(p.scale, t.localScale())};
+}
+Vector3 Composed(const Transform& t) { return ComposedPose(t).position; }
+}  // namespace
+
+TEST(TransformTest, CachedWorldPosesFollowEveryKindOfWriteAnywhereOnTheChain) {
+  // root > mid > leaf, plus another root to re-parent under. Before each write the leaf (and the
+  // mid) are read, so their cached world values are fresh and must be dropped by the write.
+  struct Case {
+    const char* what;
+    bool stamped;  // a consumer such as physics must see it as a change of the leaf
+    bool moves;    // the leaf's world position changes
+    void (*write)(Transform& root, Transform& mid, Transform& leaf, Transform& other);
+  };
+  const Case cases[] = {
+      {"root moved", true, true, [](Transform& r, Transform&, Transform&, Transform&) { r.SetPosition({3, 0, 1}); }},
+      {"root turned locally", true, true,
+       [](Transform& r, Transform&, Transform&, Transform&) { r.SetLocalRotation(Quaternion::Euler(0, 90, 0)); }},
+      {"root scaled", true, true, [](Transform& r, Transform&, Transform&, Transform&) { r.SetLocalScale({2, 1, 2}); }},
+      {"root written back by the simulation", false, true,
+       [](Transform& r, Transform&, Transform&, Transform&) {
+         r.SetWorldPoseFromSimulation({-4, 2, 0}, Quaternion::Euler(0, 0, 30));
+       }},
+      {"mid turned in a shared batch", true, true,
+       [](Transform&, Transform& m, Transform&, Transform&) {
+         m.SetLocalRotation(Quaternion::Euler(40, 0, 0), Transform::NewChangeStamp());
+       }},
+      {"mid re-parented keeping its world pose", true, false,
+       [](Transform&, Transform& m, Transform&, Transform& o) { m.SetParent(&o, true); }},
+      {"mid re-parented keeping its local pose", true, true,
+       [](Transform&, Transform& m, Transform&, Transform& o) { m.SetParent(&o, false); }},
+      {"other root moved after the mid went under it", true, true,
+       [](Transform&, Transform& m, Transform& l, Transform& o) {
+         m.SetParent(&o, false);
+         (void)l.position();
+         o.SetPosition({0, -7, 0});
+       }},
+      {"leaf detached", true, false, [](Transform&, Transform&, Transform& l, Transform&) { l.DetachFromParent(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneFixture f;
+    Transform& root = f.Create("root")->transform();
+    Transform& mid = f.Create("mid")->transform();
+    Transform& leaf = f.Create("leaf")->transform();
+    Transform& other = f.Create("other")->transform();
+    root.SetPositionAndRotation({1, 0, 0}, Quaternion::Euler(0, 30, 0));
+    other.SetPositionAndRotation({0, 5, 5}, Quaternion::Euler(0, -60, 10));
+    other.SetLocalScale({1, 3, 1});
+    mid.SetParent(&root, false);
+    mid.SetLocalPosition({0, 1, 0});
+    leaf.SetParent(&mid, false);
+    leaf.SetLocalPosition({0, 0, 2});
+    ExpectNear(mid.position(), Composed(mid));
+    ExpectNear(leaf.position(), Composed(leaf));
+    const Vector3 before = leaf.position();
+    const uint64_t stamp = leaf.changeStamp();
+
+    c.write(root, mid, leaf, other);
+    ExpectNear(leaf.position(), Composed(leaf));
+    ExpectNear(mid.position(), Composed(mid));
+    ExpectNear(leaf.TransformPoint({0, 0, 1}), Composed(leaf) + leaf.rotation() * Vector3::Scale(leaf.lossyScale(), {0, 0, 1}));
+    if (c.stamped) EXPECT_GT(leaf.changeStamp(), stamp);
+    else EXPECT_EQ(leaf.changeStamp(), stamp);
+    if (c.moves) EXPECT_GT((leaf.position() - before).magnitude(), 0.1f);
+    else ExpectNear(leaf.position(), before, 1e-3f);
+  }
+}
+
+TEST(TransformTest, ABatchStampIssuedBeforeAnotherWriteStillReadsAsANewChange) {
+  // A consumer saw the child's stamp after a write of its own; a batch stamp taken before that
+  // write then lands on the parent: the child's stamp must still move on.
+  SceneFixture f;
+  Transform& p = f.Create("p")->transform();
+  Transform& c = f.Create("c")->transform();
+  c.SetParent(&p, false);
+  const uint64_t batch = Transform::NewChangeStamp();
+  c.SetLocalPosition({0, 1, 0});
+  const uint64_t seen = c.changeStamp();
+  p.SetLocalRotation(Quaternion::Euler(0, 0, 90), batch);
+  EXPECT_GT(c.changeStamp(), seen);
+  EXPECT_GE(p.changeStamp(), batch);
+  ExpectNear(c.position(), {-1, 0, 0});
+}
+
+TEST(TransformTest, AChildKeptFromADestroyedParentKeepsItsPoseAndFollowsItsNewParent) {
+  SceneFixture f;
+  Entity* oldParent = f.Create("old");
+  Transform& child = f.Create("child")->transform();
+  Transform& next = f.Create("next")->transform();
+  Ref<Transform> doomedKid = &f.Create("doomedKid")->transform();
+  oldParent->transform().SetPosition({10, 0, 0});
+  child.SetParent(&oldParent->transform(), false);
+  child.SetLocalPosition({0, 0, 1});
+  doomedKid->SetParent(&oldParent->transform(), false);
+  ExpectNear(child.position(), {10, 0, 1});
+  child.SetParent(&next, true);
+  f.world.Destroy(oldParent);
+  f.Step();
+  EXPECT_FALSE(doomedKid) << "the children that stayed go with their parent";
+  ExpectNear(child.position(), {10, 0, 1});
+  const uint64_t stamp = child.changeStamp();
+  next.SetPosition({0, 2, 0});
+  ExpectNear(child.position(), {10, 2, 1});
+  EXPECT_GT(child.changeStamp(), stamp);
+}
+
+TEST(TransformTest, WorldPositionsOfAListMatchReadingEachTransform) {
+  // root > p > q > r and root > s, listed parents first, children first, and with a gap.
+  SceneFixture f;
+  Transform& root = f.Create("root")->transform();
+  Transform* t[4];
+  for (int i = 0; i < 4; ++i) {
+    t[i] = &f.Create(std::string(1, static_cast<char>('p' + i)))->transform();
+    t[i]->SetParent(i == 0 || i == 3 ? &root : t[i - 1], false);
+    t[i]->SetLocalPosition({0.5f * static_cast<float>(i), 1, 0});
+    t[i]->SetLocalRotation(Quaternion::Euler(0, 20.0f * static_cast<float>(i), 10));
+  }
+  root.SetPositionAndRotation({2, 0, -1}, Quaternion::Euler(0, 45, 0));
+  const Transform* orders[][5] = {{t[0], t[1], t[2], t[3], nullptr},
+                                  {t[2], t[1], t[0], t[3], nullptr},
+                                  {t[0], nullptr, t[2], t[1], t[3]}};
+  for (int round = 0; round < 3; ++round) {
+    // Between rounds: a write in the middle of the chain, one at the root by the simulation.
+    if (round == 1) t[1]->SetLocalRotation(Quaternion::Euler(30, 0, 0), Transform::NewChangeStamp());
+    if (round == 2) root.SetWorldPoseFromSimulation({0, 3, 0}, Quaternion::Euler(0, -90, 0));
+    for (const auto& order : orders) {
+      Vector3 out[5];
+      for (Vector3& v : out) v = Vector3{99, 99, 99};
+      Transform::WorldPositions(order, 5, out);
+      for (int i = 0; i < 5; ++i) {
+        if (order[i]) ExpectNear(out[i], Composed(*order[i]));
+        else ExpectNear(out[i], {99, 99, 99});
+      }
+    }
+  }
+}
