@@ -30,10 +30,10 @@ class NavigationSystem : public EngineSystem {
   NavMeshBuildSettings buildSettings;  // used by scene-load builds and NavMeshBuilder::BuildNow()
   bool buildOnSceneLoad = true;        // build (or load) the mesh of every scene that loads
 
-  // Steering detail. An agent farther than detailRadius from every detail focus (game code sets
-  // the hero and the main camera) avoids the others with the cheapest sampling (a quarter of the
-  // samples of the default quality): the crowd's largest cost, and no one looks at those agents
-  // closely. Near agents, and every agent while no focus is set, keep their own avoidance type.
+  // Steering detail. An agent farther than detailRadius from every detail focus (set by game
+  // code: the hero, the camera) avoids the others with the cheapest sampling (a quarter of the
+  // samples of the default quality). Near agents, and every agent while no focus is set (the
+  // default), keep their own avoidance type.
   static constexpr int kMaxDetailFoci = 4;
   float detailRadius = 40.0f;  // m, distance from a focus within which agents keep their own quality
   /// Sets the detail foci (at most kMaxDetailFoci; nulls are skipped). An empty list, or foci

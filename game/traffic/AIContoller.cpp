@@ -5,10 +5,7 @@
 
 #include "engine/core/Entity.h"
 #include "engine/core/Time.h"
-#include "engine/core/World.h"
-#include "engine/navigation/NavigationSystem.h"
 #include "engine/ui/GUI.h"
-#include "game/npc/TaggedPlayer.h"
 #include "game/npc/WantedLevelManager.h"
 #include "game/vehicles/PlayerCamera.h"
 #include "game/vehicles/VehicleCamera.h"
@@ -76,11 +73,6 @@ void AIContoller::Update() {
   } else {
     maxVehicles = maxCars;
     maxHumans = maxPeople;
-  }
-  // The crowd steers its agents in full detail near the hero and the cameras only.
-  if (NavigationSystem* nav = World::Current().GetSystem<NavigationSystem>()) {
-    VehicleCamera* driving = vehicleCamera.get();
-    nav->SetDetailFoci({TaggedPlayer::FindTransform(), player.get(), driving ? &driving->transform() : nullptr});
   }
   if (!showStatus) return;
   frameCount += 1;
