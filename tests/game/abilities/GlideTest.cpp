@@ -92,6 +92,9 @@ TEST(GlideTest, InsideAGroundSlabThereIsNoGlideAndTheHeroIsLiftedOntoItsTop) {
   };
   const Case cases[] = {
       {"in a ground slab 1.15 m thick (the city's), feet 1 m under its top", 1.15f, -0.85f, true},
+      // Where the soak found it: the glide laid the capsule flat (its underside 0.6 m above the
+      // feet), the flat capsule settled on the grass, and the ray's start sank under the surface.
+      {"lying on the city's grass after a glide take-off, feet 0.61 m under its top", 1.15f, -0.46f, true},
       {"in a slab 8 m thick, feet 1.5 m under its top", 8, -1.35f, true},
       {"deep in a block, its top 6 m above the feet: no glide, no lift", 12, -5.85f, false},
   };
