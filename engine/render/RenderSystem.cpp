@@ -50,21 +50,6 @@ void RemoveSlotted(std::vector<T*>& list, T& item, int& slot, int T::*slotMember
 
 glm::vec3 Rgb(Color c, float k = 1.0f) { return {c.r * k, c.g * k, c.b * k}; }
 
-// Runs every frame over the whole hierarchy, so it allocates nothing. Hooks may add components
-// or children (they wait for the next pass: only the counts at entry are walked) and re-parent
-// children (the list is re-read at every index); removals wait for the end of the frame.
-void WalkGui(Entity& e) {
-  if (!e.activeInHierarchy() || e.destroyPending()) return;
-  const size_t componentCount = e.components().size();
-  for (size_t i = 0; i < componentCount && i < e.components().size(); ++i) {
-    Component* c = e.components()[i].get();
-    if (c->alive() && c->enabled() && c->awakeCalled() && !c->destroyPending()) Dispatch::GUI(*c);
-  }
-  const size_t childCount = e.transform().children().size();
-  for (size_t i = 0; i < childCount && i < e.transform().children().size(); ++i)
-    WalkGui(e.transform().children()[i]->entity());
-}
-
 }  // namespace
 
 RenderSystem::RenderSystem() = default;
@@ -323,10 +308,7 @@ void RenderSystem::DrawFrame() {
     if (World* w = World::TryCurrent()) {
       static const int guiSection = FrameProfiler::Section("render.gui", FrameProfiler::Section("render.RenderSystem"));
       FrameProfiler::Scope timed(guiSection);
-      const std::vector<Entity*> roots = w->activeScene().roots();
-      for (Entity* e : roots) WalkGui(*e);
-      const std::vector<Entity*> kept = w->persistentScene().roots();
-      for (Entity* e : kept) WalkGui(*e);
+      w->RunGui();
     }
     ImGui::Render();
     gl_->BeginOverlay();
