@@ -2,29 +2,37 @@
 
 namespace engine::shaders {
 
-const char* const kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iEmission;
-uniform mat4 uWorldToClip;
-out vec3 vWorld;
+// The vertex inputs of the instanced lit passes (mesh attributes, then one model matrix, colour
+// and emission per instance) and the instance's model and normal, shared by their vertex stages.
+#define INSTANCED_INPUTS \
+  "layout(location = 0) in vec3 aPosition;\n" \
+  "layout(location = 1) in vec3 aNormal;\n" \
+  "layout(location = 2) in vec4 aColor;\n" \
+  "layout(location = 3) in vec4 iModel0;\n" \
+  "layout(location = 4) in vec4 iModel1;\n" \
+  "layout(location = 5) in vec4 iModel2;\n" \
+  "layout(location = 6) in vec4 iModel3;\n" \
+  "layout(location = 7) in vec4 iColor;\n" \
+  "layout(location = 8) in vec4 iEmission;\n" \
+  "uniform mat4 uWorldToClip;\n" \
+  "// The model matrix of an instance and its normal: rotation times scale, so dividing by the\n" \
+  "// squared axis lengths gives the inverse transpose.\n" \
+  "mat4 InstanceModel() { return mat4(iModel0, iModel1, iModel2, iModel3); }\n" \
+  "vec3 InstanceNormal(mat4 model) {\n" \
+  "  mat3 m = mat3(model);\n" \
+  "  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));\n" \
+  "  return m * (aNormal / max(s2, vec3(1e-8)));\n" \
+  "}\n"
+
+const char* const kLitVertex = "#version 330 core\n" INSTANCED_INPUTS R"(out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vEmission;
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  mat4 model = InstanceModel();
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  // Rotation times scale: dividing by the squared axis lengths gives the inverse transpose.
-  mat3 m = mat3(model);
-  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-  vNormal = m * (aNormal / max(s2, vec3(1e-8)));
+  vNormal = InstanceNormal(model);
   vColor = aColor * iColor;
   vEmission = iEmission;
   gl_Position = uWorldToClip * world;
@@ -74,28 +82,15 @@ void main() {
 }
 )";
 
-const char* const kSunVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iEmission;
-uniform mat4 uWorldToClip;
-uniform vec3 uSunDirection;   // direction the sunlight travels
+const char* const kSunVertex = "#version 330 core\n" INSTANCED_INPUTS R"(uniform vec3 uSunDirection;   // direction the sunlight travels
 uniform vec3 uSunColor;       // colour times intensity
 uniform vec3 uAmbient;
 out vec4 vFront;
 out vec4 vBack;
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  mat4 model = InstanceModel();
   vec4 world = model * vec4(aPosition, 1.0);
-  mat3 m = mat3(model);
-  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-  vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-8))));
+  vec3 n = normalize(InstanceNormal(model));
   vec4 c = aColor * iColor;
   float sun = dot(n, -uSunDirection);
   vec3 front = uAmbient + uSunColor * max(sun, 0.0);
