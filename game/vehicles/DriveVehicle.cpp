@@ -321,7 +321,8 @@ Entity* DriveVehicle::vehicle() const { return inVehicle() ? vehicleRoot_.get() 
 // ---- The sequences ---------------------------------------------------------------------------
 
 void DriveVehicle::Update() {
-  if (inVehicle() && HeroDead()) {
+  // Only the hero carries a PlayerHealthManager: seated NPC drivers skip the lookup each frame.
+  if (agentType == AgentType::Player && inVehicle() && HeroDead()) {
     LeaveDead();
     return;
   }
