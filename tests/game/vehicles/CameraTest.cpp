@@ -37,6 +37,17 @@ struct OrbitRig {
   PlayerCamera* cam = nullptr;
 };
 
+// The city's rig over the fixture's floor (top at y = 0, on the blocking layers): 3.5 m back
+// from a look-at point 1 m over the feet, settled at `pitch` degrees.
+void StreetRig(PlayerTestScene& s, OrbitRig& rig, float pitch) {
+  rig.cam->lineOfSightMask = LayerMask((1u << 0) | (1u << kWallLayer));
+  rig.cam->cameraDistance = 3.5f;
+  rig.cam->targetOffset = {0, 1, 0};
+  s.f.Step();
+  rig.cam->y = pitch;
+  s.f.StepSeconds(3);
+}
+
 }  // namespace
 
 TEST(PlayerCameraTest, LookingUpBringsTheCameraCloserAndLookingDownKeepsTheBaseDistance) {
@@ -108,12 +119,7 @@ TEST(PlayerCameraTest, LookingUpSteeplyKeepsTheEyeAboveTheStreetAtTheFullDistanc
   for (const Case c : {Case{-40, true}, Case{-25, true}, Case{0, false}, Case{30, false}}) {
     PlayerTestScene s(false);
     OrbitRig rig(s);
-    rig.cam->lineOfSightMask = LayerMask((1u << 0) | (1u << kWallLayer));
-    rig.cam->cameraDistance = 3.5f;
-    rig.cam->targetOffset = {0, 1, 0};
-    s.f.Step();
-    rig.cam->y = c.pitch;
-    s.f.StepSeconds(3);
+    StreetRig(s, rig, c.pitch);
     const Transform& eye = rig.cam->transform();
     const float want = 3.5f + std::min(c.pitch / 30, 0.0f);
     const Vector3 pivot = rig.target->transform().position() + Vector3{0, 1, 0};
@@ -133,12 +139,7 @@ TEST(PlayerCameraTest, LookingUpSteeplyKeepsTheEyeAboveTheStreetAtTheFullDistanc
 TEST(PlayerCameraTest, RaisedByTheStreetTheCameraStillStopsAtAWall) {
   PlayerTestScene s(false);
   OrbitRig rig(s);
-  rig.cam->lineOfSightMask = LayerMask((1u << 0) | (1u << kWallLayer));
-  rig.cam->cameraDistance = 3.5f;
-  rig.cam->targetOffset = {0, 1, 0};
-  s.f.Step();
-  rig.cam->y = -40;
-  s.f.StepSeconds(3);
+  StreetRig(s, rig, -40);
   // A wall 1 m behind the pivot (the camera looks along +Z): the eye stays in front of it and
   // over the street.
   Entity* wall = s.f.Create("Wall");
