@@ -1,4 +1,5 @@
 #include "engine/core/Reflection.h"
+#include "engine/core/DetailFocus.h"
 
 #include <cxxabi.h>
 
@@ -327,6 +328,6 @@ void Codec<Event>::Load(Event& e, const Json& j, LoadContext& ctx) {
   }
 }
 
-void RegisterCoreTypes() {}
+void RegisterCoreTypes() { RegisterType<DetailFocus>(); }
 
 }  // namespace engine
