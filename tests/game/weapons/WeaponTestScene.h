@@ -44,6 +44,7 @@ class WeaponTestScene {
   WeaponTestScene() {
     using namespace engine;
     Input::Reset();
+    RegisterCoreTypes();
     RegisterPhysicsTypes();
     RegisterAnimationTypes();
     RegisterAudioTypes();
