@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsQueries.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/traffic/ICopRoute.h"
 #include "game/traffic/Node.h"
 #include "game/traffic/TrafficPlayer.h"
@@ -206,14 +210,44 @@ void AIVehicle::Sense(Transform& rp) {
   // The ray fan: left, centre, right, left wide, back, right wide.
   static constexpr RaySpec kRays[6] = {{-1, -1, 7}, {0, 0, 10}, {1, 1, 7}, {-1, -3, 6}, {0, 0, 0}, {1, 3, 6}};
   sensedCount_ = 0;
+  if (!World::TryCurrent()) return;
+  PhysicsWorld& world = PhysicsWorld::Get();
+  world.FlushPending();
+  // The rays as Physics::Raycast would cast them (unit direction, length cut to the world's
+  // bounds), then one broadphase walk for the box around the whole fan instead of one walk of
+  // the city's tree per ray: the same objects are tested with the same tests, so the same hits.
+  struct FanRay {
+    Vector3 origin, dir;
+    float length = -1;  // m; negative: the ray can hit nothing
+  };
+  FanRay rays[6];
+  Vector3 lo = Vector3::one * Mathf::Infinity, hi = -lo;
+  bool any = false;
   for (int i = 0; i < 6; ++i) {
     // The back ray's factor is −rayCastBackLentgh: it points backwards with a negative length,
     // and a query with a negative length finds nothing, so the back-ray rule never fires.
     const float z = i == 4 ? -rayCastBackLentgh : kRays[i].z;
-    const Vector3 origin = rp.TransformPoint({kRays[i].x, 0, 0});
-    const Vector3 dir = rp.TransformDirection({kRays[i].a * rayCastAngle, 0, z * rayCastLentgh});
+    FanRay& r = rays[i];
+    r.origin = rp.TransformPoint({kRays[i].x, 0, 0});
+    r.dir = rp.TransformDirection({kRays[i].a * rayCastAngle, 0, z * rayCastLentgh}).normalized();
+    r.length = PhysicsQueries::UsableLength(world, r.origin, r.dir, z * rayCastLentgh);
+    if (r.length < 0) continue;
+    const Vector3 end = r.origin + r.dir * r.length;
+    lo = Vector3::Min(lo, Vector3::Min(r.origin, end));
+    hi = Vector3::Max(hi, Vector3::Max(r.origin, end));
+    any = true;
+  }
+  if (!any) return;
+  static std::vector<const btBroadphaseProxy*> candidates;  // reused: no allocation per cast
+  const Vector3 pad = Vector3::one * 0.01f;                 // m: rounding room around the rays
+  PhysicsQueries::GatherInBox(world, lo - pad, hi + pad, candidates);
+  QueryFilter filter;
+  filter.layerMask = layerMask;
+  filter.hitTriggers = false;
+  for (int i = 0; i < 6; ++i) {
+    const FanRay& r = rays[i];
     RaycastHit h;
-    if (!Physics::Raycast(origin, dir, h, z * rayCastLentgh, layerMask, QueryTriggerInteraction::Ignore)) continue;
+    if (r.length < 0 || !PhysicsQueries::RayClosestAmong(candidates, r.origin, r.dir, r.length, filter, h)) continue;
     SensedHit& out = sensed_[sensedCount_++];
     out.ray = i;
     out.distance = h.distance;
@@ -236,7 +270,12 @@ void AIVehicle::AIControl() {
     return;
   }
 
-  if (WaysControl* junction = cur->entity().GetComponent<WaysControl>()) {
+  if (cur != lookedUpNode_.get() || (!lookedUpJunction_ && !lookedUpWayNode_)) {
+    lookedUpNode_ = cur;
+    lookedUpJunction_ = cur->entity().GetComponent<WaysControl>();
+    lookedUpWayNode_ = lookedUpJunction_ ? nullptr : cur->entity().GetComponent<Node>();
+  }
+  if (WaysControl* junction = lookedUpJunction_.get()) {
     if (waysActive) return;
     if (!isCopCar()) {
       nextNode = RandomWay(nextNode.get(), junction->ways);
@@ -255,7 +294,7 @@ void AIVehicle::AIControl() {
     return;
   }
 
-  Node* node = cur->entity().GetComponent<Node>();
+  Node* node = lookedUpWayNode_.get();
   if (!node) {
     DataError("'" + cur->entity().name + "' is neither a way node nor a junction");
     return;

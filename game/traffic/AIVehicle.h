@@ -18,6 +18,7 @@ namespace game {
 
 class Node;
 class ICopRoute;
+class WaysControl;
 
 class AIVehicle : public engine::Component {
  public:
@@ -104,6 +105,10 @@ class AIVehicle : public engine::Component {
   bool RearGear = false;         // in the stuck/reverse routine
   engine::Ref<engine::Transform> player;
   engine::Ref<Node> nodeComponenet;  // Node of currentNode
+  // What currentNode is, looked up once per node reached instead of every frame.
+  engine::Ref<engine::Transform> lookedUpNode_;  // the node the two below belong to
+  engine::Ref<WaysControl> lookedUpJunction_;    // its junction, if it is one
+  engine::Ref<Node> lookedUpWayNode_;            // else its way node, if any
   ICopRoute* copAI_ = nullptr;       // the cop pursuit on this entity, if any
   engine::Ref<engine::Component> copAIComponent_;
   float hittingTimer = 0;        // 0 … 1, time without ray hits while reversing

@@ -25,19 +25,31 @@ void TrafficLight::Show(bool red, bool yellow, bool green) {
 }
 
 void TrafficLight::Update() {
+  // The lamps are switched when what they show changes (a new phase, the player coming within
+  // or leaving the 200 m): the other frames only compare.
   Transform* node = currentNode.get();
   Transform* player = TrafficPlayer::Get();
-  if (!node || !player || Vector3::Distance(player->position(), node->position()) > kShowDistance) {
+  int want = 0;
+  if (node && player && (player->position() - node->position()).sqrMagnitude() <= kShowDistance * kShowDistance) {
+    const Node* n = nodeComponent.get();
+    if (!n) return;
+    switch (n->trafficMode) {
+      case TrafficMode::Go:
+      case TrafficMode::Wait:
+      case TrafficMode::Stop: want = 1 + static_cast<int>(n->trafficMode); break;
+      default: return;  // any other value leaves the lamps as they are
+    }
+  }
+  if (want == shown_) return;
+  shown_ = want;
+  if (want == 0) {
     Show(false, false, false);
     return;
   }
-  Node* n = nodeComponent.get();
-  if (!n) return;
-  switch (n->trafficMode) {
+  switch (static_cast<TrafficMode>(want - 1)) {
     case TrafficMode::Go: Show(false, false, true); break;
     case TrafficMode::Wait: Show(false, true, false); break;
-    case TrafficMode::Stop: Show(true, false, false); break;
-    default: break;
+    default: Show(true, false, false); break;
   }
 }
 

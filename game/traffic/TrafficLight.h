@@ -27,6 +27,7 @@ class TrafficLight : public engine::Component {
   void Show(bool red, bool yellow, bool green);
 
   engine::Ref<Node> nodeComponent;  // the Node of currentNode
+  int shown_ = -1;                  // lamps last switched: -1 none yet, 0 all off, else 1 + the TrafficMode
 };
 
 }  // namespace game

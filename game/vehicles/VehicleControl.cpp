@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/DetailFocus.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/SceneManager.h"
@@ -13,6 +14,7 @@
 #include "game/traffic/AIVehicle.h"
 #include "game/vehicles/Drivetrain.h"
 #include "game/vehicles/WheelGroundEffect.h"
+#include "game/vehicles/WheelSkidmarks.h"
 
 namespace game {
 
@@ -26,6 +28,9 @@ constexpr float kLightIntensity = 8;   // brake and reverse lamps when lit
 constexpr float kLightRate = 0.5f;     // intensity change per physics step
 constexpr float kReverseSpeed = 5;     // below this the automatic box goes from first into reverse
 constexpr float kHandBrakeSlip = 5;    // drift slip target of the hand brake with the throttle
+constexpr float kRestSpeed = 0.5f;       // shown speed below which a braked car stands
+constexpr float kRestSteerBand = 0.01f;  // degrees per step a braked standing car does not creep its wheels
+constexpr int kMarkCheckSteps = 50;    // steps between looks for skid-mark makers added to a far car
 
 // The tyre curves are given as forces (N) at slip speeds (m/s); the wheel collider reads grip
 // coefficients (force per newton of wheel load) at slip ratios (slip speed per rolling speed).
@@ -47,6 +52,8 @@ void VehicleControl::Reflect(TypeBuilder<VehicleControl>& t) {
       .field("carParticles", &VehicleControl::carParticles)
       .field("carSetting", &VehicleControl::carSetting)
       .field("testInput", &VehicleControl::testInput)
+      .field("upkeepRadius", &VehicleControl::upkeepRadius)
+      .field("farUpkeepPeriod", &VehicleControl::farUpkeepPeriod)
       .field("brake", &VehicleControl::brake)
       .field("curTorque", &VehicleControl::curTorque)
       .field("powerShift", &VehicleControl::powerShift)
@@ -169,15 +176,16 @@ void VehicleControl::ReadInput() {
   if (!anyDrive) accel = 0;
 }
 
-void VehicleControl::UpdateLights() {
+void VehicleControl::UpdateLights(int steps) {
   if (AIVScript->vehicleStatus == VehicleStatus::EmptyOff) return;
   const bool braking = brake || accel < 0 || speed < 1;
   const bool reversing = speed > 2 && currentGear == 0;
-  auto drive = [](std::vector<Ref<Light>>& lights, bool on) {
+  const float rate = kLightRate * static_cast<float>(steps);
+  auto drive = [rate](std::vector<Ref<Light>>& lights, bool on) {
     for (auto& ref : lights) {
       Light* l = ref.get();
       if (!l) continue;
-      l->intensity = Mathf::MoveTowards(l->intensity, on ? kLightIntensity : 0.0f, kLightRate);
+      l->intensity = Mathf::MoveTowards(l->intensity, on ? kLightIntensity : 0.0f, rate);
       const bool lit = l->intensity != 0;
       if (l->enabled() != lit) l->SetEnabled(lit);
     }
@@ -202,8 +210,22 @@ void VehicleControl::FixedUpdate() {
 
   ReadInput();
 
-  if (Transform* s = carSetting.carSteer.get())
-    s->SetLocalEulerAngles({steerCurAngle.x, steerCurAngle.y, steerCurAngle.z + steer * -120.0f});
+  // The car's looks: every step near a focus, every farUpkeepPeriod-th step far from all of them.
+  const bool farNow = !DetailFocus::Near(transform().position(), upkeepRadius);
+  if (farNow != far_) SetFarDetail(farNow);
+  if (far_ && --markCheckWait_ <= 0) SetFarDetail(true);  // mark makers added since (the first frame's)
+  ++upkeepWait_;
+  Upkeep upkeep;
+  const bool upkeepNow = !far_ || upkeepWait_ >= farUpkeepPeriod;
+  if (upkeepNow) {
+    upkeep.steps = upkeepWait_;
+    upkeep.up = transform().up();
+    const float xScale = transform().lossyScale().x;
+    upkeep.xScale = xScale != 0 ? xScale : 1.0f;
+    upkeepWait_ = 0;
+    if (Transform* s = carSetting.carSteer.get())
+      s->SetLocalEulerAngles({steerCurAngle.x, steerCurAngle.y, steerCurAngle.z + steer * -120.0f});
+  }
 
   drivetrain().AutomaticGearbox(kReverseSpeed);
 
@@ -213,13 +235,13 @@ void VehicleControl::FixedUpdate() {
     else Backward = false;
   }
 
-  UpdateLights();
+  if (upkeepNow) UpdateLights(upkeep.steps);
 
   drivetrain().SmoothWantedRPM();
 
   float rpmSum = 0;
   int driven = 0;
-  for (size_t i = 0; i < wheels.size(); ++i) WheelPass(i, dt, rpmSum, driven);
+  for (size_t i = 0; i < wheels.size(); ++i) WheelPass(i, dt, rpmSum, driven, upkeepNow ? &upkeep : nullptr, !far_);
 
   const int e = drivetrain().UpdateMotorRPM(rpmSum, driven, efficiencyTableStep, static_cast<int>(efficiencyTable.size()));
   for (WheelComponent& w : wheels) TorqueAndSteer(w, e);
@@ -228,7 +250,26 @@ void VehicleControl::FixedUpdate() {
     if (AudioSource* idle = carSounds.IdleEngine.get()) drivetrain().EngineSound(*idle);
 }
 
-void VehicleControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven) {
+void VehicleControl::SetFarDetail(bool far) {
+  far_ = far;
+  markCheckWait_ = kMarkCheckSteps;
+  for (size_t i = 0; i < wheels.size(); ++i) {
+    if (WheelCollider* W = wheels[i].collider.get())
+      if (auto* marks = W->entity().GetComponent<WheelSkidmarks>(); marks && marks->enabled() == far)
+        marks->SetEnabled(!far);  // disabling ends the strip: a fresh one starts when near again
+    if (!far) continue;
+    // The smoke and the tyre sound stop where nobody sees or hears them.
+    if (Entity* pe = Particle[i].get()) {
+      if (auto* ps = pe->GetComponent<ParticleSystem>()) ps->emission.enabled = false;
+      if (auto* src = pe->GetComponent<AudioSource>()) {
+        src->volume = 0;
+        if (src->isPlaying()) src->Stop();
+      }
+    }
+  }
+}
+
+void VehicleControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven, const Upkeep* upkeep, bool effects) {
   WheelComponent& w = wheels[i];
   WheelCollider* W = w.collider.get();
   Transform* M = w.wheel.get();
@@ -274,26 +315,31 @@ void VehicleControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven) {
   train.Boost(Mathf::Abs(steer) < 0.2f, carSounds.nitro.get(), carParticles.shiftParticle1.get(),
               carParticles.shiftParticle2.get(), 1, dt);
 
-  // 5. Mesh motion.
+  // 5. Mesh motion: the angles follow every step, the mesh is moved on upkeep steps.
   w.rotation = Mathf::Repeat(w.rotation + dt * W->rpm() * 360.0f / 60.0f, 360.0f);
   w.rotation2 = Mathf::Lerp(w.rotation2, W->steerAngle, 0.1f);
-  M->SetLocalRotation(Quaternion::Euler(w.rotation, w.rotation2, 0));
+  if (upkeep) M->SetLocalRotation(Quaternion::Euler(w.rotation, w.rotation2, 0));
 
   // 6./7. Ground contact or air.
-  Vector3 local = M->localPosition();
   WheelHit hit;
-  if (W->GetGroundHit(hit)) {
-    GroundEffects(i, w, hit, dt);
-    const float xScale = transform().lossyScale().x;
-    const float d = Vector3::Dot(M->position() - hit.point, transform().up()) / (xScale != 0 ? xScale : 1.0f);
-    local.y = Mathf::Clamp(local.y - (d - W->radius), -10.0f, w.pos_y);
+  const bool grounded = W->GetGroundHit(hit);
+  if (grounded) {
+    if (effects) GroundEffects(i, w, hit, dt);
   } else {
-    if (Entity* pe = Particle[i].get())
-      if (auto* ps = pe->GetComponent<ParticleSystem>()) ps->emission.enabled = false;
-    local.y = w.startPos.y - carWheels.setting.Distance;
+    if (effects)
+      if (Entity* pe = Particle[i].get())
+        if (auto* ps = pe->GetComponent<ParticleSystem>()) ps->emission.enabled = false;
     myRigidbody->AddForce(Vector3::down * kAirPush);
   }
-  // 8.
+  // 8. The mesh's height on its spring.
+  if (!upkeep) return;
+  Vector3 local = M->localPosition();
+  if (grounded) {
+    const float d = Vector3::Dot(M->position() - hit.point, upkeep->up) / upkeep->xScale;
+    local.y = Mathf::Clamp(local.y - (d - W->radius), -10.0f, w.pos_y);
+  } else {
+    local.y = w.startPos.y - carWheels.setting.Distance;
+  }
   M->SetLocalPosition(local);
 }
 
@@ -310,8 +356,18 @@ void VehicleControl::TorqueAndSteer(WheelComponent& w, int efficiency) {
   if (!W) return;
   const Drivetrain train = drivetrain();
   if (w.drive) train.DriveTorque(*W, efficiencyTable[static_cast<size_t>(efficiency)]);
-  if (brake || slip2 > 2) W->steerAngle = Mathf::Lerp(W->steerAngle, steer * w.maxSteer, 0.02f);
-  else W->steerAngle = train.SpeedSteerAngle(w.maxSteer);
+  const float current = W->steerAngle;
+  float angle;
+  if (brake || slip2 > 2) {
+    angle = Mathf::Lerp(current, steer * w.maxSteer, 0.02f);
+    // A car held on its brakes at a standstill keeps its wheels' angle: the smoothed steering
+    // creeps on towards its goal in ever smaller steps for seconds, and every new angle would
+    // wake the resting body. Off the brakes the angle follows the input again at once.
+    if (speed < kRestSpeed && Mathf::Abs(angle - current) < kRestSteerBand) return;
+  } else {
+    angle = train.SpeedSteerAngle(w.maxSteer);
+  }
+  W->steerAngle = angle;
 }
 
 void VehicleControl::EnterWater() {

@@ -43,6 +43,12 @@ class VehicleControl : public engine::Component {
   CarParticles carParticles;
   CarSetting carSetting;
   bool testInput = false;    // with the status Player: read the simple-mode controls (scripted runs)
+  // Farther than upkeepRadius from every detail focus (engine::DetailFocus) the car's looks are
+  // kept up every farUpkeepPeriod-th physics step with the time elapsed since (wheel meshes,
+  // steering wheel, lamps), and its tyre smoke, tyre sounds and skid marks stop; the dynamics,
+  // the drivetrain and the engine sound stay every step.
+  float upkeepRadius = 50;   // m, the tyre sounds' reach (their maxDistance)
+  int farUpkeepPeriod = 4;   // physics steps per upkeep of a far car (1: every step)
 
   // State read by the HUD, the entry logic and the tests.
   bool brake = false;        // hand brake
@@ -85,8 +91,18 @@ class VehicleControl : public engine::Component {
   /// The engine and gearbox rules over this car's fields.
   Drivetrain drivetrain();
   void ReadInput();
-  void UpdateLights();
-  void WheelPass(size_t i, float dt, float& rpmSum, int& driven);
+  /// What a step of the car's looks needs: the steps since the last one, the car's up axis and
+  /// scale.
+  struct Upkeep {
+    int steps = 1;              // physics steps since the last upkeep
+    engine::Vector3 up;         // the car's up axis
+    float xScale = 1;           // the car's lossy x scale (never 0)
+  };
+  void UpdateLights(int steps);
+  /// Switches the car's far detail on or off: tyre smoke and sounds off, the wheels' skid-mark
+  /// makers disabled while far.
+  void SetFarDetail(bool far);
+  void WheelPass(size_t i, float dt, float& rpmSum, int& driven, const Upkeep* upkeep, bool effects);
   void GroundEffects(size_t i, WheelComponent& w, const engine::WheelHit& hit, float dt);
   void TorqueAndSteer(WheelComponent& w, int efficiency);
   /// A tyre force (N) as the wheel collider's grip coefficient.
@@ -113,6 +129,9 @@ class VehicleControl : public engine::Component {
   std::vector<WheelComponent> wheels;  // front right, front left, rear right, rear left
   float shiftLockTime_ = 0;           // s since the level loaded before the next shift
   bool broken_ = false;               // the car lacks a part it needs; it does nothing
+  bool far_ = false;                  // beyond upkeepRadius from every focus at the last step
+  int upkeepWait_ = 0;                // physics steps since the last upkeep while far
+  int markCheckWait_ = 0;             // steps to the next look for late-added skid-mark makers while far
 };
 
 }  // namespace game

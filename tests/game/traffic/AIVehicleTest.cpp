@@ -3,7 +3,10 @@
 // behind) and reversing out when stuck in front of a wall.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <set>
+#include <vector>
 
 #include "../vehicles/CarFixture.h"
 #include "WayNetworkBuilder.h"
@@ -239,6 +242,9 @@ TEST_F(AIVehicleOnRoad, ACarStopsBeforeARedWayNodeAndTheCarBehindQueuesThenBothG
   EXPECT_GT(gap, 4.5f) << "the follower queues behind, not into it";
   EXPECT_LT(gap, 30) << "close behind";
   EXPECT_EQ(follower.root->GetComponent<TripRecorder>()->maxCarPenetration, 0);
+  // Held brakes, no torque, no new steering: the waiting car's body sleeps until the light
+  // changes (the follower, within 5 m of it, runs its stuck routine and keeps steering).
+  EXPECT_TRUE(lead.body->IsSleeping());
 
   f.StepSeconds(24);  // amber at 40 s, green for way 1 from 43 s
   EXPECT_GT(lead.root->transform().position().z, 20) << "through the junction on green";
@@ -316,6 +322,49 @@ TEST_F(AIVehicleOnRoad, AFarCarSeesANewWallWithinThreeFramesAndThenSteersOnItAsA
   for (int i = 0; i < AIVehicle::kFarSensePeriod; ++i) {
     f.Step();
     EXPECT_NEAR(farCar.ai->rayCorrection(), nearCar.ai->rayCorrection(), 0.01f * nearCar.ai->rayCorrection()) << i;
+  }
+}
+
+TEST_F(AIVehicleOnRoad, EachRayOfTheFanSeesAnObstacleNearItsEndAndTakesItsOwnRule) {
+  BuiltPath p = MakePath("Path-1", Line({0, 0, -200}, {0, 0, 200}, 20), nullptr, nullptr);
+  Activate({}, {&p});
+  // Ray: its origin along the ray point's x, sideways and forward factors (of rayCastAngle and
+  // rayCastLentgh), the share of its length where a small box stands, and what the car does.
+  struct Case {
+    const char* name;
+    float x, a, z, share;
+    int steer;  // sign of the steering correction
+    bool stuck;
+  };
+  const Case cases[] = {
+      {"left", -1, -1, 7, 0.95f, +1, false},   {"centre", 0, 0, 10, 0.95f, +1, false},
+      {"centre close", 0, 0, 10, 0.4f, +1, true}, {"right", 1, 1, 7, 0.95f, -1, false},
+      {"left wide", -1, -3, 6, 0.95f, +1, false}, {"right wide", 1, 3, 6, 0.95f, -1, false},
+      {"behind", 0, 0, -5, 0.5f, 0, false},
+  };
+  std::vector<Car> cars;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    cars.push_back(PlaceCar("Path-1/" + std::to_string(2 + 3 * k)));  // 60 m apart
+    cars.back().body->isKinematic = true;
+  }
+  f.Step(3);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    AIVehicle& ai = *cars[k].ai;
+    ASSERT_EQ(ai.rayCorrection(), 0) << c.name;
+    Transform& rp = *ai.raycastPoint;
+    const Vector3 dir = rp.TransformDirection({c.a * ai.rayCastAngle, 0, c.z * ai.rayCastLentgh}).normalized();
+    const float length = std::abs(c.z) * ai.rayCastLentgh;
+    Entity* box = f.Create(std::string("Box ") + c.name);
+    box->transform().SetPosition(rp.TransformPoint({c.x, 0, 0}) + dir * (c.share * length));
+    box->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+  }
+  f.Step(AIVehicle::kFarSensePeriod);  // the player is far from most of them
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    const float correction = cars[k].ai->rayCorrection();
+    EXPECT_EQ((correction > 0) - (correction < 0), c.steer) << c.name << " " << correction;
+    EXPECT_EQ(cars[k].ai->stuck(), c.stuck) << c.name;
   }
 }
 

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "CarFixture.h"
+#include "engine/core/DetailFocus.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/vehicles/Skidmarks.h"
+#include "game/vehicles/WheelSkidmarks.h"
 
 using namespace engine;
 using namespace game;
@@ -316,3 +321,126 @@ TEST_F(VehicleControlTest, OnlyThePlayersCarRestartsTheLevelInWater) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records the rear right wheel mesh after every physics step (created after the car, so it
+// runs after the car's own step).
+class WheelMeshProbe : public Component {
+ public:
+  VehicleControl* car = nullptr;
+  std::vector<Quaternion> rotations;
+  std::vector<float> heights;
+
+ protected:
+  void FixedUpdate() override {
+    const Transform& mesh = *car->wheelComponents()[2].wheel;
+    rotations.push_back(mesh.localRotation());
+    heights.push_back(mesh.localPosition().y);
+  }
+};
+
+// One drive of the sedan (off, a hand-brake drift, braking to a stop) with a detail focus that
+// follows the car, either on it or 300 m beside it; the same controls each time.
+struct FarRun {
+  std::vector<Vector3> positions;
+  std::vector<Quaternion> meshRotations;  // rear right wheel mesh, every physics step
+  std::vector<float> meshHeights;
+  int64_t marks = 0;
+  size_t smokes = 0;
+  bool makersEnabledAtEnd = false, makersEnabledWhenNear = false;
+  float speed = 0, rpm = 0;
+  int gear = 0;
+  std::vector<float> lamps;
+};
+
+FarRun DriveWithFocus(float focusOffset) {
+  RegisterEverything();
+  Input::Reset();
+  FarRun out;
+  {
+    engine::test::SceneFixture f;
+    MakeRoad(f, {0, 0, 0}, {400, 1, 2000});
+    Entity* marksEntity = f.Create("Skidmarks");
+    marksEntity->AddComponent<MeshFilter>();
+    marksEntity->AddComponent<MeshRenderer>();
+    auto* marks = marksEntity->AddComponent<Skidmarks>();
+    Entity* focus = f.Create("Focus");
+    focus->AddComponent<DetailFocus>();
+    Car car = SpawnCar("Car_Sedan", {0, 0.6f, -900});
+    auto* probe = car.root->AddComponent<WheelMeshProbe>();
+    probe->car = car.control;
+    auto step = [&](int frames) {
+      for (int i = 0; i < frames; ++i) {
+        focus->transform().SetPosition(car.root->transform().position() + Vector3{focusOffset, 0, 0});
+        f.Step();
+        out.positions.push_back(car.root->transform().position());
+      }
+    };
+    step(30);
+    Throttle(1);
+    step(90);
+    Steer(1);
+    HandBrake(true);
+    step(45);
+    Steer(0);
+    HandBrake(false);
+    Throttle(-1);
+    step(60);
+    Throttle(0);
+    step(60);
+    out.marks = marks->numMarksAdded();
+    for (auto* a : car.root->GetComponentsInChildren<AudioSource>(true)) out.smokes += a->entity().name == "WheelParticle";
+    out.makersEnabledAtEnd = true;
+    for (auto* m : car.root->GetComponentsInChildren<WheelSkidmarks>(true)) out.makersEnabledAtEnd &= m->enabled();
+    out.speed = car.control->speed;
+    out.rpm = car.control->motorRPM;
+    out.gear = car.control->currentGear;
+    out.meshRotations = probe->rotations;
+    out.meshHeights = probe->heights;
+    for (const auto& l : car.control->carLights.brakeLights) out.lamps.push_back(l->enabled() ? l->intensity : -1);
+    focusOffset = 0;  // the focus comes to the car
+    step(1);
+    out.makersEnabledWhenNear = true;
+    for (auto* m : car.root->GetComponentsInChildren<WheelSkidmarks>(true)) out.makersEnabledWhenNear &= m->enabled();
+  }
+  Input::Reset();
+  return out;
+}
+
+}  // namespace
+
+TEST(VehicleControlFar, AFarCarDrivesStepForStepAsANearOneButLeavesNoSmokeOrMarksAndKeepsItsWheelsAndLampsUp) {
+  const FarRun nearRun = DriveWithFocus(0);
+  const FarRun farRun = DriveWithFocus(300);
+  // The dynamics are the same, step for step.
+  ASSERT_EQ(farRun.positions.size(), nearRun.positions.size());
+  for (size_t i = 0; i < nearRun.positions.size(); ++i)
+    ASSERT_EQ(farRun.positions[i], nearRun.positions[i]) << "step " << i;
+  EXPECT_EQ(farRun.speed, nearRun.speed);
+  EXPECT_EQ(farRun.rpm, nearRun.rpm);
+  EXPECT_EQ(farRun.gear, nearRun.gear);
+  // What only the player would see or hear: smoke and marks near, none far.
+  EXPECT_GT(nearRun.marks, 20);
+  EXPECT_GT(nearRun.smokes, 0u);
+  EXPECT_TRUE(nearRun.makersEnabledAtEnd);
+  EXPECT_EQ(farRun.marks, 0);
+  EXPECT_EQ(farRun.smokes, 0u);
+  EXPECT_FALSE(farRun.makersEnabledAtEnd);
+  EXPECT_TRUE(farRun.makersEnabledWhenNear) << "back near a focus, the wheels mark the road again";
+  // The far wheel mesh is moved on every fourth step only, and then to where the near one is.
+  ASSERT_EQ(farRun.meshRotations.size(), nearRun.meshRotations.size());
+  size_t moves = 0;
+  for (size_t i = 1; i < nearRun.meshRotations.size(); ++i) {
+    if (farRun.meshRotations[i - 1] == farRun.meshRotations[i] && farRun.meshHeights[i - 1] == farRun.meshHeights[i])
+      continue;
+    ++moves;
+    EXPECT_LT(Quaternion::Angle(farRun.meshRotations[i], nearRun.meshRotations[i]), 0.01f) << "step " << i;
+    EXPECT_NEAR(farRun.meshHeights[i], nearRun.meshHeights[i], 0.001f) << "step " << i;
+  }
+  EXPECT_GT(moves, nearRun.meshRotations.size() / 5);
+  EXPECT_LE(moves, nearRun.meshRotations.size() / 4 + 1);
+  // The brake lamps, lit while standing, as near.
+  EXPECT_EQ(farRun.lamps, nearRun.lamps);
+  EXPECT_EQ(nearRun.lamps, (std::vector<float>{8, 8}));
+}
