@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/DetailFocus.h"
 #include "engine/core/Log.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -422,9 +423,6 @@ void NavigationSystem::Animate(float dt) {
   }
   UpdateCarving(dt, false);
   if (!(dt > 0)) return;
-  focusCount_ = 0;
-  for (const Ref<Transform>& f : detailFoci_)
-    if (const Transform* t = f.get()) focusPoints_[focusCount_++] = t->position();
   for (NavMeshObstacle* o : obstacles_)
     if (o->crowdIndex_ >= 0) SyncObstacle(*o, dt);
   for (NavMeshAgent* a : agents_)
@@ -434,19 +432,8 @@ void NavigationSystem::Animate(float dt) {
     if (a->crowdIndex_ >= 0) a->PostStep(dt);
 }
 
-void NavigationSystem::SetDetailFoci(std::initializer_list<Transform*> foci) {
-  int n = 0;
-  for (Transform* t : foci)
-    if (t && n < kMaxDetailFoci) detailFoci_[n++] = t;
-  for (; n < kMaxDetailFoci; ++n) detailFoci_[n].Reset();
-}
-
 bool NavigationSystem::IsCoarse(Vector3 position) const {
-  if (focusCount_ == 0) return false;
-  const float r2 = detailRadius * detailRadius;
-  for (int i = 0; i < focusCount_; ++i)
-    if ((focusPoints_[i] - position).sqrMagnitude() <= r2) return false;
-  return true;
+  return DetailFocus::Count() > 0 && !DetailFocus::Near(position, detailRadius);
 }
 
 void NavigationSystem::OnSceneLoaded(Scene& /*scene*/) {

@@ -5,7 +5,6 @@
 // crowd steps once per frame with the frame's scaled delta, and LateUpdate sees the new positions.
 // When a scene has loaded it builds the mesh from the sources (or loads it from the cache).
 
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -30,16 +29,15 @@ class NavigationSystem : public EngineSystem {
   NavMeshBuildSettings buildSettings;  // used by scene-load builds and NavMeshBuilder::BuildNow()
   bool buildOnSceneLoad = true;        // build (or load) the mesh of every scene that loads
 
-  // Steering detail. An agent farther than detailRadius from every detail focus (set by game
-  // code: the hero, the camera) avoids the others with the cheapest sampling (a quarter of the
-  // samples of the default quality). Near agents, and every agent while no focus is set (the
-  // default), keep their own avoidance type.
-  static constexpr int kMaxDetailFoci = 4;
+  // Steering detail. An agent farther than detailRadius from every detail focus (the hero and
+  // the game camera carry an engine::DetailFocus) avoids the others with the cheapest sampling
+  // (a quarter of the samples of the default quality). Near agents, and every agent while the
+  // world has no focus, keep their own avoidance type.
+  // Far agents also shortcut their corridors (a visibility ray along the mesh) only one step in
+  // farOptimizePeriod; the topology upkeep is already spread over time by the crowd.
   float detailRadius = 40.0f;  // m, distance from a focus within which agents keep their own quality
-  /// Sets the detail foci (at most kMaxDetailFoci; nulls are skipped). An empty list, or foci
-  /// that are all destroyed, turns the level of detail off.
-  void SetDetailFoci(std::initializer_list<Transform*> foci);
-  /// True when an agent at `position` steers with the cheapest avoidance (as of the last step).
+  int farOptimizePeriod = 4;   // steps between two corridor shortcuts of a far agent (1: every step)
+  /// True when an agent at `position` steers with the cheapest avoidance.
   bool IsCoarse(Vector3 position) const;
 
   int priority() const override { return -100; }
@@ -102,9 +100,6 @@ class NavigationSystem : public EngineSystem {
   NavMeshBuildReport lastBuild_;
   int carveRebuilds_ = 0;
   std::vector<uint64_t> tileCarveKeys_;  // per tile: key of the holes cut into it now (0 = none)
-  Ref<Transform> detailFoci_[kMaxDetailFoci];
-  Vector3 focusPoints_[kMaxDetailFoci];  // the live foci's positions, taken at the start of a step
-  int focusCount_ = 0;
 };
 
 }  // namespace engine

@@ -118,6 +118,8 @@ class Rigidbody : public Component {
   Vector3 inertiaTensor() const;
   /// Velocity of a world point moving with the body, m/s.
   Vector3 GetPointVelocity(const Vector3& worldPoint) const;
+  /// m/s, velocity of the centre of mass at the start of the last physics step (zero before one).
+  Vector3 preStepVelocity() const { return preStepVelocity_; }
 
   // ---- forces (every call wakes the body; kinematic bodies ignore them) ----
   void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/DetailFocus.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Time.h"
@@ -17,6 +18,12 @@ namespace game {
 
 using namespace engine;
 
+namespace {
+// The stagger's key: instance ids of agents spawned from one template step by the same count, so
+// their low bits (and with them OnTurn's phase) would line up; the high bits of a product do not.
+uint64_t StaggerKey(uint32_t id) { return (uint64_t{id} * 0x9E3779B97F4A7C15ull) >> 40; }
+}  // namespace
+
 void AIAgent::Reflect(TypeBuilder<AIAgent>& t) {
   t.field("rayLength", &AIAgent::rayLength)
       .field("maxAngle", &AIAgent::maxAngle)
@@ -26,7 +33,9 @@ void AIAgent::Reflect(TypeBuilder<AIAgent>& t) {
       .field("leftSideRayHit", &AIAgent::leftSideRayHit)
       .field("rightSideRayHit", &AIAgent::rightSideRayHit)
       .field("frontRayHit", &AIAgent::frontRayHit)
-      .field("player", &AIAgent::player);
+      .field("player", &AIAgent::player)
+      .field("detailRadius", &AIAgent::detailRadius)
+      .field("farRayPeriod", &AIAgent::farRayPeriod);
 }
 
 void AIAgent::Start() {
@@ -95,10 +104,15 @@ void AIAgent::Update() {
     if (leaveTimeLeft_ <= 0 || GapToLeavingVehicle() >= rayLength) leaving_.Reset();
   }
 
-  // 1. The ray fan; a side's inner ray is cast only when its outer ray is clear.
-  frontRayHit = Cast(0, rayLength * kFrontRayFactor);
-  rightSideRayHit = Cast(maxAngle, rayLength) || Cast(maxAngle * 0.5f, rayLength);
-  leftSideRayHit = Cast(-maxAngle, rayLength) || Cast(-maxAngle * 0.5f, rayLength);
+  // 1. The ray fan; a side's inner ray is cast only when its outer ray is clear. A far agent
+  // whose last fan was clear keeps that result on the frames between its turns.
+  const bool clear = !frontRayHit && !leftSideRayHit && !rightSideRayHit;
+  if (!clear || leaving_ || DetailFocus::Near(transform().position(), detailRadius) ||
+      DetailFocus::OnTurn(StaggerKey(entity().instanceId()), farRayPeriod)) {
+    frontRayHit = Cast(0, rayLength * kFrontRayFactor);
+    rightSideRayHit = Cast(maxAngle, rayLength) || Cast(maxAngle * 0.5f, rayLength);
+    leftSideRayHit = Cast(-maxAngle, rayLength) || Cast(-maxAngle * 0.5f, rayLength);
+  }
 
   // 2. Turn away from what was hit (adding to the yaw turns right).
   const float t = turnSpeed * Time::deltaTime();

@@ -9,6 +9,10 @@
 // whole fan sees the vehicle and the table above turns nothing. So for a moment after being
 // switched back on by the vehicle exit the agent first steps away from the vehicle it sat in,
 // with that vehicle left out of the fan, until the vehicle is out of the side rays' reach.
+//
+// Far from every detail focus (the hero, the camera) a fan that found nothing is cast again only
+// every farRayPeriod frames; in between the agent walks and turns on the last fan's result. Once a
+// ray hits, the fan is cast every frame until it is clear, so the turning stops when it would.
 
 #include "engine/core/Reflect.h"
 #include "engine/physics/Physics.h"
@@ -25,6 +29,8 @@ class AIAgent : public engine::Component {
   engine::LayerMask detectableLayers = engine::LayerMask(1u);  // obstacle layers; default "Default"
   float turnSpeed = 180;         // degrees per second of avoidance turning
   engine::Ref<engine::Transform> player;  // the player, found by the tag "Player"
+  float detailRadius = 40;       // m from the nearest detail focus within which the fan is cast every frame
+  int farRayPeriod = 3;          // frames between two clear fans of a far agent (1: every frame)
 
   static constexpr float kFrontRayFactor = 1.3f;  // front ray length over rayLength
   static constexpr float kRayHeight = 0.5f;       // m above the pivot the rays start

@@ -1,5 +1,8 @@
 #include "game/npc/AIBehaviour.h"
 
+#include <algorithm>
+
+#include "engine/core/DetailFocus.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -12,6 +15,12 @@ namespace game {
 
 using namespace engine;
 
+namespace {
+// The stagger's key: instance ids of agents spawned from one template step by the same count, so
+// their low bits (and with them OnTurn's phase) would line up; the high bits of a product do not.
+uint64_t StaggerKey(uint32_t id) { return (uint64_t{id} * 0x9E3779B97F4A7C15ull) >> 40; }
+}  // namespace
+
 void AIBehaviour::Reflect(TypeBuilder<AIBehaviour>& t) {
   // Before the weapon manager, whose Start reads the armed roll.
   t.order(-10)
@@ -22,6 +31,8 @@ void AIBehaviour::Reflect(TypeBuilder<AIBehaviour>& t) {
       .field("target", &AIBehaviour::target)
       .field("minDistanceForWeaponAttack", &AIBehaviour::minDistanceForWeaponAttack)
       .field("minDistanceForMeleeAttack", &AIBehaviour::minDistanceForMeleeAttack)
+      .field("detailRadius", &AIBehaviour::detailRadius)
+      .field("farDecisionPeriod", &AIBehaviour::farDecisionPeriod)
       .method("UpdateAgentState", &AIBehaviour::UpdateAgentState);
 }
 
@@ -105,9 +116,14 @@ void AIBehaviour::Update() {
   if (!target) FindTarget();
   Transform* player = target.get();
   if (!player) return;
-  const float d = Vector3::Distance(player->position(), transform().position());
+  const Vector3 here = transform().position();
+  const float d = Vector3::Distance(player->position(), here);
   const float W = minDistanceForWeaponAttack;
   const float M = minDistanceForMeleeAttack;
+  const float farFrom = std::max(detailRadius, 2 * W);
+  if (farDecisionPeriod > 1 && d > farFrom && !DetailFocus::Near(here, farFrom) &&
+      !DetailFocus::OnTurn(StaggerKey(entity().instanceId()), farDecisionPeriod))
+    return;
 
   if (agentBehaviour == AgentBehaviour::Normal) {
     if (agentCurrentState == AgentState::Normal) Normal();

@@ -6,6 +6,10 @@
 // `minDistanceForMeleeAttack` and with a gun within `minDistanceForWeaponAttack` when armed. It
 // does not move the body: the steering reads `agentCurrentState`. Only outside writes
 // (UpdateAgentState, the police, the vehicles) make a pedestrian hostile or calm again.
+//
+// Far from the player and every detail focus (beyond detailRadius, and beyond twice the gun
+// range, so that no attack is decided there) the state machine runs every farDecisionPeriod frames: its choices
+// depend only on the distance, not on the time between two runs.
 
 #include "engine/core/Reflect.h"
 #include "game/npc/AgentBehaviour.h"
@@ -26,6 +30,8 @@ class AIBehaviour : public engine::Component {
   engine::Ref<engine::Transform> target;                   // the player, found by the tag "Player"
   float minDistanceForWeaponAttack = 10;  // m, gun range and the distance a chaser stops at
   float minDistanceForMeleeAttack = 1.2f;  // m, punch range
+  float detailRadius = 40;      // m from the nearest detail focus within which it decides every frame
+  int farDecisionPeriod = 4;    // frames between two decisions of a far pedestrian (1: every frame)
 
   /// Normal when `_normal`, else Insane.
   void UpdateAgentState(bool _normal);

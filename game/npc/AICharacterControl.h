@@ -8,6 +8,9 @@
 //
 // It takes over from the ray steering (AIAgent) of its entity while its agent stands on the mesh;
 // without a mesh the ray steering keeps the pedestrian moving.
+//
+// A chaser farther than detailRadius from every detail focus plans its path to the player again
+// every farReplanPeriod frames instead of every frame (it keeps walking its last path between).
 
 #include <vector>
 
@@ -33,6 +36,8 @@ class AICharacterControl : public engine::Component {
   static constexpr float kRetargetSpeed = 0.1f;       // m/s of desired velocity below which a wanderer retargets
 
   bool doNotMove = false;                 // freezes the pedestrian in place
+  float detailRadius = 40;                // m from the nearest detail focus within which a chaser replans every frame
+  int farReplanPeriod = 8;                // frames between two path requests of a far chaser (1: every frame)
   engine::Ref<engine::Transform> playerRoot;  // root of the ragdoll bone hierarchy; default none
   std::vector<engine::AssetRef<engine::AudioClip>> deathSoundClips;  // one is played at death; default none
 

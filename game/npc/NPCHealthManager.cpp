@@ -41,12 +41,16 @@ void NPCHealthManager::Reflect(TypeBuilder<NPCHealthManager>& t) {
       .method("DisableRagdoll", &NPCHealthManager::DisableRagdoll);
 }
 
-void NPCHealthManager::Awake() { animator = GetComponent<Animator>(); }
+void NPCHealthManager::Awake() {
+  animator = GetComponent<Animator>();
+  body_ = GetComponent<Rigidbody>();
+}
 
 void NPCHealthManager::Start() {
   isAlive = true;
   health = maxHealth;
   if (!animator) animator = GetComponent<Animator>();
+  if (!body_) body_ = GetComponent<Rigidbody>();
 }
 
 void NPCHealthManager::GetDamage(float _amount, Transform* _attacker) {
@@ -146,10 +150,6 @@ void NPCHealthManager::DisableRagdoll(bool active) {
   for (Collider* c : r->entity().GetComponentsInChildren<Collider>(true)) c->SetEnabled(active);
 }
 
-void NPCHealthManager::FixedUpdate() {
-  if (auto* body = GetComponent<Rigidbody>()) stepStartVelocity = body->velocity();
-}
-
 void NPCHealthManager::OnCollisionEnter(const Collision& collision) {
   if (!collision.entity || !collision.entity->CompareTag("Vehicle")) return;
   Rigidbody* other = collision.rigidbody;
@@ -157,7 +157,10 @@ void NPCHealthManager::OnCollisionEnter(const Collision& collision) {
   // The vehicle's own speed as it arrived: after the step the impact has already slowed it. The
   // contact's relative velocity is taken before the step, so adding this body's velocity from
   // before the step gives the vehicle's (a pedestrian walking into a parked car stays unhurt).
-  const float arriving = (collision.relativeVelocity + stepStartVelocity).magnitude();
+  // The physics keeps that velocity for every body: no hook of its own on every step.
+  const Rigidbody* own = body_.get();
+  const Vector3 ownBefore = own ? own->preStepVelocity() : Vector3::zero;
+  const float arriving = (collision.relativeVelocity + ownBefore).magnitude();
   if (std::max(arriving, other->velocity().magnitude()) <= kKillingVehicleSpeed) return;
   GetDamage(maxHealth + 1, &other->transform());
   Die();

@@ -13,6 +13,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Template.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/player/IDamageable.h"
 
 namespace game {
@@ -50,7 +51,6 @@ class NPCHealthManager : public engine::Component, public IDamageable {
  protected:
   void Awake() override;
   void Start() override;
-  void FixedUpdate() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
 
  private:
@@ -64,7 +64,7 @@ class NPCHealthManager : public engine::Component, public IDamageable {
   bool isAlive = true;     // true from start until the killing hit
   float health = 100;      // current health; starts at maxHealth, not clamped below 0
   bool ragdollOn = false;  // Die ran: the body is a ragdoll
-  engine::Vector3 stepStartVelocity{0, 0, 0};  // m/s, own body's velocity before this physics step
+  engine::Ref<engine::Rigidbody> body_;  // own body (its velocity at the start of the step judges impacts)
   engine::Ref<engine::Animator> animator;
 };
 

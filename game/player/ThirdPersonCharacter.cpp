@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/DetailFocus.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -12,6 +14,12 @@
 namespace game {
 
 using namespace engine;
+
+namespace {
+// The stagger's key: instance ids of agents spawned from one template step by the same count, so
+// their low bits (and with them OnTurn's phase) would line up; the high bits of a product do not.
+uint64_t StaggerKey(uint32_t id) { return (uint64_t{id} * 0x9E3779B97F4A7C15ull) >> 40; }
+}  // namespace
 
 void ThirdPersonCharacter::Reflect(TypeBuilder<ThirdPersonCharacter>& t) {
   t.field("m_MovingTurnSpeed", &ThirdPersonCharacter::m_MovingTurnSpeed)
@@ -25,6 +33,8 @@ void ThirdPersonCharacter::Reflect(TypeBuilder<ThirdPersonCharacter>& t) {
       .field("m_GroundCheckDistance", &ThirdPersonCharacter::m_GroundCheckDistance)
       .field("m_StepInterval", &ThirdPersonCharacter::m_StepInterval)
       .field("footsSoundActive", &ThirdPersonCharacter::footsSoundActive)
+      .field("detailRadius", &ThirdPersonCharacter::detailRadius)
+      .field("farHeadroomPeriod", &ThirdPersonCharacter::farHeadroomPeriod)
       .field("m_FootstepSounds", &ThirdPersonCharacter::m_FootstepSounds)
       .field("m_ForwardAmount", &ThirdPersonCharacter::m_ForwardAmount)
       .field("m_IsGrounded", &ThirdPersonCharacter::m_IsGrounded)
@@ -143,7 +153,11 @@ void ThirdPersonCharacter::ScaleCapsuleForCrouching(bool crouch) {
     m_Capsule->center = m_Capsule->center / 2.0f;
     m_Crouching = true;
   } else {
-    if (HeadroomBlocked()) {
+    // Standing with a clear last sweep, far away, off its turn: still clear.
+    const bool skip = !m_Crouching && farHeadroomPeriod > 1 &&
+                      !DetailFocus::Near(transform().position(), detailRadius) &&
+                      !DetailFocus::OnTurn(StaggerKey(entity().instanceId()), farHeadroomPeriod);
+    if (!skip && HeadroomBlocked()) {
       m_Crouching = true;
       return;
     }

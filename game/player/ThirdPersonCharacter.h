@@ -3,6 +3,10 @@
 // whether it is on the ground, jumps, adds extra gravity in the air, halves the capsule when
 // crouching, writes the locomotion animator parameters and plays footsteps. On the ground the
 // horizontal motion comes from the animation (root motion) turned into rigid-body velocity.
+//
+// A standing character farther than detailRadius from every detail focus whose last headroom
+// sweep was clear sweeps again only every farHeadroomPeriod frames (it crouches under a low
+// ceiling that much later, unseen); the ground ray and the stop at heavy bodies run every Move.
 
 #include <vector>
 
@@ -29,6 +33,8 @@ class ThirdPersonCharacter : public engine::Component {
   float m_GroundCheckDistance = 0.1f;  // m, length of the ground ray; changed while airborne
   float m_StepInterval = 1;           // step-cycle distance between two footsteps
   bool footsSoundActive = false;      // footsteps are played
+  float detailRadius = 40;            // m from the nearest detail focus within which headroom is swept every Move
+  int farHeadroomPeriod = 4;          // frames between two headroom sweeps of a far standing character (1: every Move)
   std::vector<engine::AssetRef<engine::AudioClip>> m_FootstepSounds;  // footstep clips
 
   // State others read.

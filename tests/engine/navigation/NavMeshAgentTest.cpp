@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "NavTestScene.h"
+#include "engine/core/DetailFocus.h"
 #include "engine/core/Time.h"
 #include "engine/navigation/NavMeshAgent.h"
 
@@ -398,7 +399,7 @@ HeadOnRun RunHeadOn(const Vector3* focus) {
   if (focus) {
     Entity* e = f.Create("Focus");
     e->transform().SetPosition(*focus);
-    nav.SetDetailFoci({&e->transform()});
+    e->AddComponent<DetailFocus>();
   }
   auto agent = [&](Vector3 at, Vector3 to) {
     Entity* e = f.Create("Walker");
@@ -444,6 +445,18 @@ TEST(NavMeshAgentDetail, AgentsFarFromEveryDetailFocusStillAvoidEachOtherAndNear
   EXPECT_GT(closest, 0.8f) << "two radii of 0.5 m, at most a little overlap";
   EXPECT_LT((far.a.back() - Vector3{10, 0, 0}).magnitude(), 0.3f);
   EXPECT_LT((far.b.back() - Vector3{-10, 0, 0}).magnitude(), 0.3f);
+  // Far agents walk at the same speed: they arrive within a few frames of the full-detail pair.
+  auto arrival = [](const std::vector<Vector3>& track, Vector3 goal) {
+    for (size_t i = 0; i < track.size(); ++i)
+      if ((track[i] - goal).magnitude() < 0.5f) return static_cast<int>(i);
+    return -1;
+  };
+  const int fullA = arrival(none.a, {10, 0, 0}), farA = arrival(far.a, {10, 0, 0});
+  const int fullB = arrival(none.b, {-10, 0, 0}), farB = arrival(far.b, {-10, 0, 0});
+  ASSERT_GT(fullA, 0);
+  ASSERT_GT(fullB, 0);
+  EXPECT_NEAR(farA, fullA, fullA / 10);
+  EXPECT_NEAR(farB, fullB, fullB / 10);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "NpcTestScene.h"
+#include "engine/core/DetailFocus.h"
 #include "engine/core/Template.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/vehicles/CarComponents.h"
@@ -82,27 +83,36 @@ TEST(AIAgent, TurnsAwayFromTheSideThatIsBlockedAndStopsTurningWhenBoxedIn) {
   }
 }
 
-TEST(AIAgent, AWalkerHeadingForAWallTurnsAwayInsteadOfWalkingIntoIt) {
-  NpcTestScene s;
-  s.Hero({0, 0, -60});
-  // A long wall 5 m ahead, at an angle, so the walker meets it with its left side first.
-  Entity* wall = Wall(s, {0, 1, 6}, {20, 2, 0.4f});
-  wall->transform().SetRotation(Quaternion::Euler(0, 20, 0));
-  Walker w = MakeWalker(s, {0, 0, 0});
-  float closest = 1e9f;
-  bool turned = false;
-  for (int i = 0; i < 240; ++i) {
-    s.f.Step(1);
-    const Vector3 p = w.e->transform().position();
-    const Vector3 local = wall->transform().InverseTransformPoint(p);
-    closest = std::min(closest, std::abs(local.z) - 0.2f);
-    if (w.agent->leftHit() || w.agent->frontHit()) turned = true;
+TEST(AIAgent, AWalkerHeadingForAWallTurnsAwayInsteadOfWalkingIntoItNearOrFarFromTheDetailFoci) {
+  // Far from every focus a clear fan is cast only every few frames.
+  for (const bool far : {false, true}) {
+    SCOPED_TRACE(far ? "far from the detail focus" : "no detail focus");
+    NpcTestScene s;
+    s.Hero({0, 0, -60});
+    if (far) {
+      Entity* focus = s.f.Create("Focus");
+      focus->transform().SetPosition({0, 0, -300});
+      focus->AddComponent<DetailFocus>();
+    }
+    // A long wall 5 m ahead, at an angle, so the walker meets it with its left side first.
+    Entity* wall = Wall(s, {0, 1, 6}, {20, 2, 0.4f});
+    wall->transform().SetRotation(Quaternion::Euler(0, 20, 0));
+    Walker w = MakeWalker(s, {0, 0, 0});
+    float closest = 1e9f;
+    bool turned = false;
+    for (int i = 0; i < 240; ++i) {
+      s.f.Step(1);
+      const Vector3 p = w.e->transform().position();
+      const Vector3 local = wall->transform().InverseTransformPoint(p);
+      closest = std::min(closest, std::abs(local.z) - 0.2f);
+      if (w.agent->leftHit() || w.agent->frontHit()) turned = true;
+    }
+    EXPECT_TRUE(turned);
+    EXPECT_GT(closest, 0.35f);  // never touched it (capsule radius 0.3)
+    // It ends up walking along the wall, not into it.
+    const Vector3 fwd = wall->transform().InverseTransformDirection(w.e->transform().forward());
+    EXPECT_LT(std::abs(fwd.z), 0.5f);
   }
-  EXPECT_TRUE(turned);
-  EXPECT_GT(closest, 0.35f);  // never touched it (capsule radius 0.3)
-  // It ends up walking along the wall, not into it.
-  const Vector3 fwd = wall->transform().InverseTransformDirection(w.e->transform().forward());
-  EXPECT_LT(std::abs(fwd.z), 0.5f);
 }
 
 TEST(AIAgent, ACalmPedestrianKeepsWalkingAwayEvenWithThePlayerRightBesideIt) {

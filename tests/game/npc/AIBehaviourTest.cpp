@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "NpcTestScene.h"
+#include "engine/core/DetailFocus.h"
 #include "engine/core/Random.h"
 #include "game/weapons/WeaponManager.h"
 
@@ -97,6 +98,27 @@ TEST(AIBehaviour, AnUnarmedAttackerOutOfReachFallsBackToRunningAndANormalOneOnly
   // UpdateAgentState(true) calms it again.
   angry.behaviour->UpdateAgentState(true);
   EXPECT_EQ(angry.behaviour->agentCurrentState, AgentState::Normal);
+}
+
+TEST(AIBehaviour, FarFromTheHeroAndTheDetailFociAnAttackerFallsBackToRunningWithinItsDecisionPeriod) {
+  NpcTestScene s;
+  Entity* hero = s.Hero({0, 0, 0});
+  hero->GetComponent<Rigidbody>()->isKinematic = true;
+  hero->AddComponent<DetailFocus>();
+  std::vector<Brawler> far;
+  for (int i = 0; i < 8; ++i) {
+    far.push_back(MakeBrawler(s, {2.0f * static_cast<float>(i), 0, 60}, 10));
+    far.back().behaviour->agentCurrentState = AgentState::Insane;
+  }
+  Brawler nearOne = MakeBrawler(s, {0, 0, 5}, 10);
+  nearOne.behaviour->agentCurrentState = AgentState::Insane;
+  s.f.Step(1);
+  EXPECT_EQ(nearOne.behaviour->agentCurrentState, AgentState::RunTowards) << "near: at once";
+  int switched = 0;
+  for (const Brawler& b : far) switched += b.behaviour->agentCurrentState == AgentState::RunTowards;
+  EXPECT_LT(switched, 8) << "far: spread over the frames";
+  s.f.Step(far.front().behaviour->farDecisionPeriod - 1);
+  for (const Brawler& b : far) EXPECT_EQ(b.behaviour->agentCurrentState, AgentState::RunTowards);
 }
 
 // An aggressive pedestrian with a weapon holder ("Empty" fists and one gun). The weapon manager

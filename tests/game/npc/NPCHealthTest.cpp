@@ -155,10 +155,22 @@ TEST(NPCHealth, TheDeadBodyBecomesARagdollThatFallsAndIsRemovedFifteenSecondsLat
 }
 
 TEST(NPCHealth, OnlyAVehicleFasterThanTenMetresPerSecondKillsOnContact) {
-  for (float speed : {6.0f, 10.0f, 10.01f, 16.0f}) {
-    SCOPED_TRACE(speed);
+  struct Row {
+    float speed;      // m/s of the car
+    float runningAt;  // m/s of the pedestrian towards the car (0: standing)
+  };
+  // The last row meets at 12 m/s, but the car itself does 6: the pedestrian ran into it.
+  for (const Row r : {Row{6, 0}, Row{10, 0}, Row{10.01f, 0}, Row{16, 0}, Row{6, 6}}) {
+    const float speed = r.speed;
+    SCOPED_TRACE(testing::Message() << "car " << speed << " m/s, pedestrian " << r.runningAt << " m/s");
     Street st;
-    NPCHealthManager* h = st.Pedestrian({0, 0, 5}, 100);
+    NPCHealthManager* h = st.Pedestrian({0, r.runningAt > 0 ? 0.05f : 0.0f, 5}, 100);
+    Rigidbody* own = h->GetComponent<Rigidbody>();
+    if (r.runningAt > 0) {
+      // Floating just above the street with the motor off, so nothing slows the run.
+      h->GetComponent<ThirdPersonCharacter>()->SetEnabled(false);
+      own->useGravity = false;
+    }
     Entity* car = st.s.f.Create("Car");
     car->tag = "Vehicle";
     car->transform().SetPosition({0, 0.8f, -2});
@@ -169,7 +181,11 @@ TEST(NPCHealth, OnlyAVehicleFasterThanTenMetresPerSecondKillsOnContact) {
     car->AddComponent<BoxCollider>()->size = {1.8f, 1.4f, 4};
     st.s.f.Step(1);
     body->SetVelocity({0, 0, speed});
+    if (r.runningAt > 0) own->SetVelocity({0, 0, -r.runningAt});
     st.s.f.StepSeconds(1.0f);
+    if (r.runningAt > 0) {
+      EXPECT_GT(own->velocity().z, 0) << "the two met: the car threw it back";
+    }
     const bool fast = speed > 10;
     EXPECT_EQ(!h->alive(), fast);
     EXPECT_EQ(h->ragdollActive(), fast);

@@ -4,6 +4,7 @@
 
 #include "engine/animation/AnimationTypes.h"
 #include "engine/animation/Animator.h"
+#include "engine/core/DetailFocus.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -174,6 +175,36 @@ TEST_F(ThirdPersonCharacterTest, ALowCeilingKeepsTheCapsuleHalved) {
   f.Step(3);
   EXPECT_NEAR(capsule->height, 1.8f, 1e-4f);
   EXPECT_FALSE(motor->m_Crouching);
+}
+
+TEST_F(ThirdPersonCharacterTest, FarFromTheDetailFociALowCeilingIsFoundWithinTheHeadroomPeriodAndItsEndAtOnce) {
+  for (const bool far : {false, true}) {
+    SCOPED_TRACE(far ? "far from the detail focus" : "no detail focus");
+    Entity* focus = nullptr;
+    if (far) {
+      focus = f.Create("Focus");
+      focus->transform().SetPosition({0, 0, 300});
+      focus->AddComponent<DetailFocus>();
+    }
+    f.Step(2);
+    ASSERT_FALSE(motor->m_Crouching);
+    // Just above the standing capsule's top (1.8 m), within the upward sweep.
+    Entity* ceiling = f.Create("Ceiling");
+    ceiling->transform().SetPosition({0, 1.95f, 0});
+    ceiling->AddComponent<BoxCollider>()->size = {4, 0.2f, 4};
+    int frames = 0;
+    while (!motor->m_Crouching && frames < 10) {
+      f.Step();
+      ++frames;
+    }
+    EXPECT_TRUE(motor->m_Crouching);
+    EXPECT_LE(frames, far ? motor->farHeadroomPeriod : 1);
+    f.world.Destroy(ceiling);
+    f.Step(2);  // the destruction lands at the end of the first frame
+    EXPECT_FALSE(motor->m_Crouching);
+    if (focus) f.world.Destroy(focus);
+    f.Step();
+  }
 }
 
 TEST_F(ThirdPersonCharacterTest, CrouchInTheAirDoesNotHalveTheCapsuleAndGlideGravityAddsNoForce) {

@@ -43,10 +43,12 @@ Json Script() {
       {{"t", 8.1}, {"axis", "Horizontal"}, {"value", 0}},
       {{"t", 8.4}, {"button", "VehicleInteraction"}, {"down", true}},
       {{"t", 8.5}, {"button", "VehicleInteraction"}, {"down", false}},
-      // Seated by 12.5 s: throttle north through the junction (a touch of left steering: the car
-      // waits at the light turned 2 degrees to the right), then the hand brake.
+      // Seated by 12.5 s: throttle north through the junction, then the hand brake. The driver
+      // thrown out brushes along the car's side as he runs at the hero and leaves it turned
+      // between half a degree left and two and a half right, depending on when the crowd serves
+      // his path: a light touch of left steering keeps both inside the street for 200 m.
       {{"t", 14.0}, {"axis", "Vertical"}, {"value", 1}},
-      {{"t", 14.0}, {"axis", "Horizontal"}, {"value", -0.05}},
+      {{"t", 14.0}, {"axis", "Horizontal"}, {"value", -0.02}},
       {{"t", 15.0}, {"axis", "Horizontal"}, {"value", 0}},
       {{"t", 18.0}, {"axis", "Vertical"}, {"value", 0}},
       {{"t", 18.0}, {"button", "Jump"}, {"down", true}},
