@@ -286,7 +286,7 @@ void NavMeshAgent::MoveSimulationTo(Vector3 position, bool replanOnJump) {
 
 // ---- the frame ----
 
-void NavMeshAgent::PreStep(float /*dt*/) {
+void NavMeshAgent::PreStep(float dt, float elapsed) {
   NavigationSystem* s = System();
   // Switching updatePosition on puts the simulation back at the transform.
   const bool resync = updatePosition && !lastUpdatePosition_;
@@ -320,7 +320,9 @@ void NavMeshAgent::PreStep(float /*dt*/) {
   dtCrowdAgentParams params = s->crowd()->getAgent(crowdIndex_)->params;
   params.radius = std::clamp(radius, 0.05f, 5.0f);
   params.height = std::max(height, 0.1f);
-  params.maxAcceleration = std::max(acceleration, 0.0f);
+  // The crowd limits the change of velocity to maxAcceleration * dt: an agent stepped after a
+  // longer time may change it by as much as it would have over that time.
+  params.maxAcceleration = std::max(acceleration, 0.0f) * (dt > 0 && elapsed > dt ? elapsed / dt : 1.0f);
   params.maxSpeed = maxSpeed;
   params.collisionQueryRange = params.radius * 12.0f;
   params.pathOptimizationRange = params.radius * 30.0f;

@@ -93,7 +93,8 @@ class NavMeshAgent : public Component {
  private:
   friend class NavigationSystem;
   /// Sync before the crowd steps: positions both ways, parameters, arrival and braking.
-  void PreStep(float dt);
+  /// `elapsed` is the time since the agent's last step (dt, or more for a far agent).
+  void PreStep(float dt, float elapsed);
   /// After the crowd steps: the transform follows the agent, or the agent is put back on the body.
   void PostStep(float dt);
   Vector3 BodyPosition() const;
@@ -103,6 +104,8 @@ class NavMeshAgent : public Component {
   float RemainingDistanceLowerBound() const;
 
   int crowdIndex_ = -1;
+  float sinceStep_ = 0;                  // s of game time since the crowd last stepped this agent
+  bool resting_ = false;                 // left out of this frame's crowd step (far, off its turn)
   bool hasDestination_ = false;
   Vector3 destination_ = Vector3::zero;  // on the mesh
   bool lastUpdatePosition_ = true;

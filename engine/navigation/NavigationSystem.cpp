@@ -24,6 +24,7 @@ constexpr int kInitialCrowdCapacity = 256;
 constexpr float kCrowdMaxAgentRadius = 1.0f;  // m: sets the crowd's placement search (2 m across, 1.5 m up/down)
 
 Json ToJson(Vector3 v) { return Json::array({v.x, v.y, v.z}); }
+
 }  // namespace
 
 void NavigationSystem::CrowdDeleter::operator()(dtCrowd* c) const { dtFreeCrowd(c); }
@@ -425,11 +426,32 @@ void NavigationSystem::Animate(float dt) {
   if (!(dt > 0)) return;
   for (NavMeshObstacle* o : obstacles_)
     if (o->crowdIndex_ >= 0) SyncObstacle(*o, dt);
+  // Far agents are planned together, on the same frames: the crowd sees only the agents it steps,
+  // and far ones on different turns would never see each other to keep apart.
+  const bool farTurn = DetailFocus::OnTurn(0, farStepPeriod);
+  for (NavMeshAgent* a : agents_) {
+    a->resting_ = false;
+    if (a->crowdIndex_ < 0) continue;
+    a->sinceStep_ += dt;
+    if (farStepPeriod > 1 && a->followBody && a->updatePosition && !a->updateRotation &&
+        IsCoarse(navframe::FromRecast(crowd_->getAgent(a->crowdIndex_)->npos)) &&
+        !farTurn) {
+      a->resting_ = true;
+      continue;
+    }
+    a->PreStep(dt, a->sinceStep_);
+    a->sinceStep_ = 0;
+  }
+  // Agents off their turn sit this step out (the crowd steps active agents only); their slots are
+  // taken after every PreStep, which may have re-placed agents.
+  resting_.clear();
   for (NavMeshAgent* a : agents_)
-    if (a->crowdIndex_ >= 0) a->PreStep(dt);
+    if (a->resting_ && a->crowdIndex_ >= 0) resting_.push_back(a->crowdIndex_);
+  for (int i : resting_) crowd_->getEditableAgent(i)->active = false;
   crowd_->update(dt, nullptr);
+  for (int i : resting_) crowd_->getEditableAgent(i)->active = true;
   for (NavMeshAgent* a : agents_)
-    if (a->crowdIndex_ >= 0) a->PostStep(dt);
+    if (a->crowdIndex_ >= 0 && !a->resting_) a->PostStep(dt);
 }
 
 bool NavigationSystem::IsCoarse(Vector3 position) const {

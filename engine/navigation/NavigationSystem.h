@@ -34,9 +34,14 @@ class NavigationSystem : public EngineSystem {
   // (a quarter of the samples of the default quality). Near agents, and every agent while the
   // world has no focus, keep their own avoidance type.
   // Far agents also shortcut their corridors (a visibility ray along the mesh) only one step in
-  // farOptimizePeriod; the topology upkeep is already spread over time by the crowd.
+  // farOptimizePeriod; the topology upkeep is already spread over time by the crowd. A far agent
+  // whose body a motor moves (followBody, no rotation by the agent) is planned one frame in
+  // farStepPeriod, with the time elapsed since its last plan: the motor keeps moving the body
+  // every frame along the last desired velocity, and the crowd's own move of it is only a plan.
+  // All far agents are planned on the same frames, so that they see each other.
   float detailRadius = 40.0f;  // m, distance from a focus within which agents keep their own quality
   int farOptimizePeriod = 4;   // steps between two corridor shortcuts of a far agent (1: every step)
+  int farStepPeriod = 2;       // frames between two crowd plans of a far motor-driven agent (1: every frame)
   /// True when an agent at `position` steers with the cheapest avoidance.
   bool IsCoarse(Vector3 position) const;
 
@@ -100,6 +105,7 @@ class NavigationSystem : public EngineSystem {
   NavMeshBuildReport lastBuild_;
   int carveRebuilds_ = 0;
   std::vector<uint64_t> tileCarveKeys_;  // per tile: key of the holes cut into it now (0 = none)
+  std::vector<int> resting_;             // crowd slots left out of this frame's step (kept: no allocation)
 };
 
 }  // namespace engine

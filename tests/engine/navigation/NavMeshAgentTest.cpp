@@ -459,5 +459,74 @@ TEST(NavMeshAgentDetail, AgentsFarFromEveryDetailFocusStillAvoidEachOtherAndNear
   EXPECT_NEAR(farB, fullB, fullB / 10);
 }
 
+
+namespace {
+// Bodies moved by a motor from the desired velocity (the pedestrians' way), crossing a 60 x 20 m
+// street in opposite directions; `focus` null: no detail focus.
+struct MotorRun {
+  std::vector<int> arrival;  // frame each walker came within 0.5 m of its goal (-1: never)
+  float closest = 1e9f;      // closest horizontal approach of two walkers
+};
+
+MotorRun RunMotorWalkers(const Vector3* focus) {
+  SceneFixture f;
+  Entity* g = f.Create("Ground");
+  g->transform().SetPosition({0, -0.5f, 0});
+  auto* src = g->AddComponent<NavMeshSource>();
+  src->size = {60, 1, 20};
+  src->area = 1;
+  NavigationSystem& nav = f.world.GetOrAddSystem<NavigationSystem>();
+  EXPECT_TRUE(NavMeshBuilder::BuildNow(nav.buildSettings, true).ok);
+  if (focus) {
+    Entity* e = f.Create("Focus");
+    e->transform().SetPosition(*focus);
+    e->AddComponent<DetailFocus>();
+  }
+  std::vector<Entity*> walkers;
+  std::vector<Vector3> goals;
+  for (int i = 0; i < 6; ++i) {
+    const float side = i % 2 ? 1.0f : -1.0f, lane = -3.0f + 1.2f * static_cast<float>(i);
+    Entity* e = f.Create("Walker");
+    e->transform().SetPosition({side * 20, 0, lane});
+    auto* a = e->AddComponent<NavMeshAgent>();
+    a->followBody = true;
+    a->updateRotation = false;
+    a->speed = 2;
+    e->AddComponent<TestMotor>()->agent = a;
+    goals.push_back({-side * 20, 0, -lane});
+    EXPECT_TRUE(a->SetDestination(goals.back()));
+    walkers.push_back(e);
+  }
+  MotorRun out;
+  out.arrival.assign(walkers.size(), -1);
+  for (int frame = 0; frame < 30 * 40; ++frame) {
+    f.Step();
+    for (size_t i = 0; i < walkers.size(); ++i) {
+      const Vector3 p = walkers[i]->transform().position();
+      if (out.arrival[i] < 0 && (p - goals[i]).magnitude() < 0.5f) out.arrival[i] = frame;
+      for (size_t j = i + 1; j < walkers.size(); ++j) {
+        Vector3 d = p - walkers[j]->transform().position();
+        d.y = 0;
+        out.closest = std::min(out.closest, d.magnitude());
+      }
+    }
+  }
+  return out;
+}
+}  // namespace
+
+TEST(NavMeshAgentDetail, FarWalkersMovedByAMotorArePlannedLessOftenYetCrossAndArriveAsSoonAsNearOnes) {
+  TempCacheDir cache;
+  const Vector3 farFocus{0, 0, 300};
+  const MotorRun full = RunMotorWalkers(nullptr);
+  const MotorRun far = RunMotorWalkers(&farFocus);
+  for (size_t i = 0; i < full.arrival.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_GT(full.arrival[i], 0);
+    ASSERT_GT(far.arrival[i], 0) << "arrived";
+    EXPECT_NEAR(far.arrival[i], full.arrival[i], full.arrival[i] / 10);
+  }
+  EXPECT_GT(far.closest, 0.6f) << "kept apart (two radii of 0.5 m, a little overlap at most); full detail " << full.closest;
+}
 }  // namespace
 }  // namespace engine::test
