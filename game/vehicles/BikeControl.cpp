@@ -331,8 +331,7 @@ void BikeControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven, bool
   } else {
     grounded = false;
     SetSkidmarks(w, false);
-    if (Entity* pe = Particle[i].get())
-      if (auto* ps = pe->GetComponent<ParticleSystem>()) ps->emission.enabled = false;
+    Particle[i].StopSmoke();
     local.y = w.startPos.y - bikeWheels.setting.Distance;
     if (!anyContact) {
       myRigidbody->SetCenterOfMass({0, 0.2f, 0});

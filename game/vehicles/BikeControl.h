@@ -24,6 +24,7 @@
 #include "game/vehicles/BikeWheelComponent.h"
 #include "game/vehicles/BikeWheels.h"
 #include "game/vehicles/Drivetrain.h"
+#include "game/vehicles/WheelGroundEffect.h"
 
 namespace game {
 
@@ -106,7 +107,7 @@ class BikeControl : public engine::Component {
   float efficiencyTableStep = Drivetrain::kEfficiencyTableStep;        // rpm width of one table entry
   float wantedRPM = 0;                // smoothed target engine speed
   float w_rotate = 0;                 // wheel spin angle held while braking
-  std::array<engine::Ref<engine::Entity>, 4> Particle;  // tyre smoke, front and rear
+  std::array<WheelEffectSlot, 4> Particle;  // tyre smoke and sound, front and rear
   engine::Quaternion SteerRotation = engine::Quaternion::identity;  // handlebar's rest local rotation
   engine::Quaternion deltaRotation1 = engine::Quaternion::identity;
   engine::Quaternion deltaRotation2 = engine::Quaternion::identity;

@@ -28,8 +28,8 @@ constexpr float kLightIntensity = 8;   // brake and reverse lamps when lit
 constexpr float kLightRate = 0.5f;     // intensity change per physics step
 constexpr float kReverseSpeed = 5;     // below this the automatic box goes from first into reverse
 constexpr float kHandBrakeSlip = 5;    // drift slip target of the hand brake with the throttle
-constexpr float kRestSpeed = 0.5f;       // shown speed below which a braked car stands
-constexpr float kRestSteerBand = 0.01f;  // degrees per step a braked standing car does not creep its wheels
+constexpr float kRestSpeed = 0.5f;       // shown speed below which a car stands
+constexpr float kRestSteerBand = 0.01f;  // degrees per step a standing car does not creep its wheels
 constexpr int kMarkCheckSteps = 50;    // steps between looks for skid-mark makers added to a far car
 
 // The tyre curves are given as forces (N) at slip speeds (m/s); the wheel collider reads grip
@@ -65,14 +65,20 @@ void VehicleControl::Reflect(TypeBuilder<VehicleControl>& t) {
       .field("Backward", &VehicleControl::Backward);
 }
 
-float VehicleControl::Grip(float newtons) const {
+float VehicleControl::WheelLoad() const {
   // Per wheel, a quarter of the car's weight.
-  const float load = myRigidbody ? myRigidbody->mass * 0.25f * Physics::gravity().magnitude() : 0.0f;
+  return myRigidbody ? myRigidbody->mass * 0.25f * Physics::gravity().magnitude() : 0.0f;
+}
+
+float VehicleControl::RollingSpeed() const { return myRigidbody ? myRigidbody->velocity().magnitude() : 0.0f; }
+
+float VehicleControl::Grip(float newtons) const {
+  const float load = stepLoad_ >= 0 ? stepLoad_ : WheelLoad();
   return load > 0 ? newtons / load : newtons;
 }
 
 float VehicleControl::SlipRatio(float slipSpeed) const {
-  const float rolling = myRigidbody ? myRigidbody->velocity().magnitude() : 0.0f;
+  const float rolling = stepLoad_ >= 0 ? stepRolling_ : RollingSpeed();
   return slipSpeed / Mathf::Max(rolling, 1.0f);
 }
 
@@ -239,9 +245,14 @@ void VehicleControl::FixedUpdate() {
 
   drivetrain().SmoothWantedRPM();
 
+  // The wheels' grip and slip scales, once for the four of them (the body does not change
+  // between them).
+  stepLoad_ = WheelLoad();
+  stepRolling_ = RollingSpeed();
   float rpmSum = 0;
   int driven = 0;
   for (size_t i = 0; i < wheels.size(); ++i) WheelPass(i, dt, rpmSum, driven, upkeepNow ? &upkeep : nullptr, !far_);
+  stepLoad_ = -1;
 
   const int e = drivetrain().UpdateMotorRPM(rpmSum, driven, efficiencyTableStep, static_cast<int>(efficiencyTable.size()));
   for (WheelComponent& w : wheels) TorqueAndSteer(w, e);
@@ -258,14 +269,7 @@ void VehicleControl::SetFarDetail(bool far) {
       if (auto* marks = W->entity().GetComponent<WheelSkidmarks>(); marks && marks->enabled() == far)
         marks->SetEnabled(!far);  // disabling ends the strip: a fresh one starts when near again
     if (!far) continue;
-    // The smoke and the tyre sound stop where nobody sees or hears them.
-    if (Entity* pe = Particle[i].get()) {
-      if (auto* ps = pe->GetComponent<ParticleSystem>()) ps->emission.enabled = false;
-      if (auto* src = pe->GetComponent<AudioSource>()) {
-        src->volume = 0;
-        if (src->isPlaying()) src->Stop();
-      }
-    }
+    Particle[i].Silence();  // the smoke and the tyre sound stop where nobody sees or hears them
   }
 }
 
@@ -326,9 +330,7 @@ void VehicleControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven, c
   if (grounded) {
     if (effects) GroundEffects(i, w, hit, dt);
   } else {
-    if (effects)
-      if (Entity* pe = Particle[i].get())
-        if (auto* ps = pe->GetComponent<ParticleSystem>()) ps->emission.enabled = false;
+    if (effects) Particle[i].StopSmoke();
     myRigidbody->AddForce(Vector3::down * kAirPush);
   }
   // 8. The mesh's height on its spring.
@@ -357,16 +359,12 @@ void VehicleControl::TorqueAndSteer(WheelComponent& w, int efficiency) {
   const Drivetrain train = drivetrain();
   if (w.drive) train.DriveTorque(*W, efficiencyTable[static_cast<size_t>(efficiency)]);
   const float current = W->steerAngle;
-  float angle;
-  if (brake || slip2 > 2) {
-    angle = Mathf::Lerp(current, steer * w.maxSteer, 0.02f);
-    // A car held on its brakes at a standstill keeps its wheels' angle: the smoothed steering
-    // creeps on towards its goal in ever smaller steps for seconds, and every new angle would
-    // wake the resting body. Off the brakes the angle follows the input again at once.
-    if (speed < kRestSpeed && Mathf::Abs(angle - current) < kRestSteerBand) return;
-  } else {
-    angle = train.SpeedSteerAngle(w.maxSteer);
-  }
+  const float angle = brake || slip2 > 2 ? Mathf::Lerp(current, steer * w.maxSteer, 0.02f)
+                                         : train.SpeedSteerAngle(w.maxSteer);
+  // A standing car keeps its wheels' angle against tiny changes: the smoothed steering creeps on
+  // towards its goal in ever smaller steps for seconds, and every new angle would wake the resting
+  // body. Rolling, the angle follows the input again at once.
+  if (speed < kRestSpeed && Mathf::Abs(angle - current) < kRestSteerBand) return;
   W->steerAngle = angle;
 }
 

@@ -27,6 +27,7 @@
 #include "game/vehicles/CarWheels.h"
 #include "game/vehicles/Drivetrain.h"
 #include "game/vehicles/WheelComponent.h"
+#include "game/vehicles/WheelGroundEffect.h"
 
 namespace game {
 
@@ -105,10 +106,13 @@ class VehicleControl : public engine::Component {
   void WheelPass(size_t i, float dt, float& rpmSum, int& driven, const Upkeep* upkeep, bool effects);
   void GroundEffects(size_t i, WheelComponent& w, const engine::WheelHit& hit, float dt);
   void TorqueAndSteer(WheelComponent& w, int efficiency);
-  /// A tyre force (N) as the wheel collider's grip coefficient.
+  /// A tyre force (N) as the wheel collider's grip coefficient (at the load of this step, once
+  /// the step has begun).
   float Grip(float newtons) const;
-  /// A tyre slip speed (m/s) as the wheel collider's slip ratio at the car's speed.
+  /// A tyre slip speed (m/s) as the wheel collider's slip ratio at the car's speed of this step.
   float SlipRatio(float slipSpeed) const;
+  float WheelLoad() const;     // N, a quarter of the car's weight
+  float RollingSpeed() const;  // m/s, the body's speed
   void EnterWater();
 
   engine::Ref<AIVehicle> AIVScript;   // status and AI outputs
@@ -123,12 +127,14 @@ class VehicleControl : public engine::Component {
   float w_rotate = 0;                 // wheel spin angle held while braking
   float slip = 0;                     // drift slip
   float slip2 = 0;                    // impact slip from collisions
-  std::array<engine::Ref<engine::Entity>, 4> Particle;  // tyre smoke per wheel
+  std::array<WheelEffectSlot, 4> Particle;  // tyre smoke and sound per wheel
   engine::Vector3 steerCurAngle;      // rest local Euler angles of carSteer
   engine::Ref<engine::Rigidbody> myRigidbody;
   std::vector<WheelComponent> wheels;  // front right, front left, rear right, rear left
   float shiftLockTime_ = 0;           // s since the level loaded before the next shift
   bool broken_ = false;               // the car lacks a part it needs; it does nothing
+  float stepLoad_ = -1;               // N, WheelLoad() of this step (−1 outside a step)
+  float stepRolling_ = 0;             // m/s, RollingSpeed() of this step
   bool far_ = false;                  // beyond upkeepRadius from every focus at the last step
   int upkeepWait_ = 0;                // physics steps since the last upkeep while far
   int markCheckWait_ = 0;             // steps to the next look for late-added skid-mark makers while far

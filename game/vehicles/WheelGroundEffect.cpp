@@ -11,11 +11,23 @@ namespace game {
 
 using namespace engine;
 
-void UpdateWheelGroundEffect(Ref<Entity>& slot, const TemplateRef& smokeTemplate, Transform& owner,
+void WheelEffectSlot::StopSmoke() const {
+  if (ParticleSystem* ps = smoke.get()) ps->emission.enabled = false;
+}
+
+void WheelEffectSlot::Silence() const {
+  StopSmoke();
+  if (AudioSource* src = sound.get()) {
+    src->volume = 0;
+    if (src->isPlaying()) src->Stop();
+  }
+}
+
+void UpdateWheelGroundEffect(WheelEffectSlot& slot, const TemplateRef& smokeTemplate, Transform& owner,
                              const Transform& wheel, const WheelHit& hit, const std::vector<HitGround>& grounds,
                              const WheelGroundState& state, float dt) {
   if (!smokeTemplate.get()) return;
-  if (!slot) {
+  if (!slot.entity) {
     Entity* e = World::Current().Instantiate(*smokeTemplate.get(), wheel.position(), Quaternion::identity);
     if (!e) return;
     e->name = "WheelParticle";
@@ -27,11 +39,12 @@ void UpdateWheelGroundEffect(Ref<Entity>& slot, const TemplateRef& smokeTemplate
     src->spatialBlend = 1;
     src->dopplerLevel = 5;
     src->rolloffMode = AudioRolloffMode::Custom;
-    slot = e;
+    slot.entity = e;
+    slot.smoke = e->GetComponent<ParticleSystem>();
+    slot.sound = src;
   }
-  Entity* pe = slot.get();
-  ParticleSystem* ps = pe->GetComponent<ParticleSystem>();
-  AudioSource* src = pe->GetComponent<AudioSource>();
+  ParticleSystem* ps = slot.smoke.get();
+  AudioSource* src = slot.sound.get();
   const float s = hit.sidewaysSlip;
   const bool brake = state.brake;
   const float speed = state.speed;

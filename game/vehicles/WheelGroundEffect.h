@@ -13,11 +13,25 @@
 #include "game/vehicles/HitGround.h"
 
 namespace engine {
+class AudioSource;
 class Entity;
+class ParticleSystem;
 class Transform;
 }  // namespace engine
 
 namespace game {
+
+/// One wheel's smoke entity and its two components, found once when it is spawned.
+struct WheelEffectSlot {
+  engine::Ref<engine::Entity> entity;        // the smoke, spawned on the wheel's first contact
+  engine::Ref<engine::ParticleSystem> smoke;  // its particles
+  engine::Ref<engine::AudioSource> sound;     // its tyre sound
+
+  /// Stops the smoke (emission off), as for a wheel in the air.
+  void StopSmoke() const;
+  /// Stops the smoke and silences the sound at once.
+  void Silence() const;
+};
 
 struct WheelGroundState {
   bool brake = false;       // the brake pedal or hand brake is held
@@ -29,7 +43,7 @@ struct WheelGroundState {
 
 /// Updates the smoke in `slot` for one grounded wheel at `wheel`; `owner` is the vehicle root the
 /// smoke hangs under. Does nothing without a template.
-void UpdateWheelGroundEffect(engine::Ref<engine::Entity>& slot, const engine::TemplateRef& smokeTemplate,
+void UpdateWheelGroundEffect(WheelEffectSlot& slot, const engine::TemplateRef& smokeTemplate,
                              engine::Transform& owner, const engine::Transform& wheel, const engine::WheelHit& hit,
                              const std::vector<HitGround>& grounds, const WheelGroundState& state, float dt);
 
