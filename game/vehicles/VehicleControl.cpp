@@ -219,7 +219,7 @@ void VehicleControl::FixedUpdate() {
   // The car's looks: every step near a focus, every farUpkeepPeriod-th step far from all of them.
   const bool farNow = !DetailFocus::Near(transform().position(), upkeepRadius);
   if (farNow != far_) SetFarDetail(farNow);
-  if (far_ && --markCheckWait_ <= 0) SetFarDetail(true);  // mark makers added since (the first frame's)
+  if (far_ && markCheckWait_ > 0 && --markCheckWait_ == 0) SetFarDetail(true);  // makers added since
   ++upkeepWait_;
   Upkeep upkeep;
   const bool upkeepNow = !far_ || upkeepWait_ >= farUpkeepPeriod;
@@ -263,11 +263,15 @@ void VehicleControl::FixedUpdate() {
 
 void VehicleControl::SetFarDetail(bool far) {
   far_ = far;
-  markCheckWait_ = kMarkCheckSteps;
-  for (size_t i = 0; i < wheels.size(); ++i) {
-    if (WheelCollider* W = wheels[i].collider.get())
-      if (auto* marks = W->entity().GetComponent<WheelSkidmarks>(); marks && marks->enabled() == far)
-        marks->SetEnabled(!far);  // disabling ends the strip: a fresh one starts when near again
+  // Mark makers are looked for until every wheel has one (the scene's Skidmarks adds them on its
+  // first frame); while one is missing a far car looks again every kMarkCheckSteps steps.
+  markCheckWait_ = 0;
+  for (size_t i = 0; i < wheels.size() && i < markMakers_.size(); ++i) {
+    WheelSkidmarks* marks = markMakers_[i].get();
+    if (!marks)
+      if (WheelCollider* W = wheels[i].collider.get()) markMakers_[i] = marks = W->entity().GetComponent<WheelSkidmarks>();
+    if (!marks) markCheckWait_ = kMarkCheckSteps;
+    else if (marks->enabled() == far) marks->SetEnabled(!far);  // disabling ends the strip: a fresh one starts when near again
     if (!far) continue;
     Particle[i].Silence();  // the smoke and the tyre sound stop where nobody sees or hears them
   }

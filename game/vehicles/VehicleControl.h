@@ -32,6 +32,7 @@
 namespace game {
 
 class AIVehicle;
+class WheelSkidmarks;
 
 class VehicleControl : public engine::Component {
  public:
@@ -138,6 +139,7 @@ class VehicleControl : public engine::Component {
   bool far_ = false;                  // beyond upkeepRadius from every focus at the last step
   int upkeepWait_ = 0;                // physics steps since the last upkeep while far
   int markCheckWait_ = 0;             // steps to the next look for late-added skid-mark makers while far
+  std::array<engine::Ref<WheelSkidmarks>, 4> markMakers_;  // the wheels' mark makers, once found
 };
 
 }  // namespace game
