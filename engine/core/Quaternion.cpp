@@ -125,8 +125,6 @@ Vector3 Quaternion::eulerAngles() const {
   return {WrapDegrees360(pitch * kRad2DegD), WrapDegrees360(yaw * kRad2DegD), WrapDegrees360(roll * kRad2DegD)};
 }
 
-Quaternion Quaternion::normalized() const { return ToFloatNormalized({x, y, z, w}); }
-
 void Quaternion::ToAngleAxis(float& degrees, Vector3& axis) const {
   const Quaternion q = normalized();
   const double s = std::sqrt(static_cast<double>(q.x) * q.x + static_cast<double>(q.y) * q.y +

@@ -7,7 +7,12 @@
 // about the world axes: Euler(x, y, z) = AngleAxis(y, up) * AngleAxis(x, right) * AngleAxis(z, forward).
 // They are read back in 0..360.
 
+#include <cmath>
 #include <iosfwd>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -62,6 +67,25 @@ struct Quaternion {
 };
 
 inline constexpr Quaternion Quaternion::identity{0.0f, 0.0f, 0.0f, 1.0f};
+
+// In the header: every bone's world rotation goes through it. The norm is taken in double and
+// each component divided by it in double, then rounded to float once; the packed form below does
+// the same IEEE operations two components at a time.
+inline Quaternion Quaternion::normalized() const {
+  const double dx = x, dy = y, dz = z, dw = w;
+  const double n = std::sqrt(dx * dx + dy * dy + dz * dz + dw * dw);
+  if (!(n > 1e-30)) return identity;
+#if defined(__SSE2__)
+  const __m128d nn = _mm_set1_pd(n);
+  const __m128 lo = _mm_cvtpd_ps(_mm_div_pd(_mm_set_pd(dy, dx), nn));
+  const __m128 hi = _mm_cvtpd_ps(_mm_div_pd(_mm_set_pd(dw, dz), nn));
+  alignas(16) float out[4];
+  _mm_store_ps(out, _mm_movelh_ps(lo, hi));
+  return {out[0], out[1], out[2], out[3]};
+#else
+  return {static_cast<float>(dx / n), static_cast<float>(dy / n), static_cast<float>(dz / n), static_cast<float>(dw / n)};
+#endif
+}
 
 /// Hamilton product: (a * b) * v == a * (b * v).
 constexpr Quaternion operator*(Quaternion a, Quaternion b) {
