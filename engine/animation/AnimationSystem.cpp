@@ -2,25 +2,41 @@
 
 #include <algorithm>
 
+#include "engine/core/DetailFocus.h"
+
 namespace engine {
 
 void AnimationSystem::Register(Animator& animator) {
-  for (const Ref<Animator>& a : animators_)
-    if (a.get() == &animator) return;
-  animators_.emplace_back(&animator);
+  for (const Entry& e : animators_)
+    if (e.animator.get() == &animator) return;
+  animators_.push_back({Ref<Animator>(&animator), nextKey_++});
 }
 
 void AnimationSystem::Run(AnimatorUpdateMode mode, float dt) {
-  animators_.erase(std::remove_if(animators_.begin(), animators_.end(), [](const Ref<Animator>& a) { return !a; }),
-                   animators_.end());
-  // A snapshot: animation events may spawn or destroy characters.
-  const std::vector<Ref<Animator>> run = animators_;
-  for (const Ref<Animator>& ref : run) {
-    Animator* a = ref.get();
+  std::erase_if(animators_, [](const Entry& e) { return !e.animator; });
+  // A snapshot: animation events may spawn or destroy characters. The member keeps its storage;
+  // an update that runs inside another (a test ticking from a hook) takes its own copy.
+  std::vector<Entry> local;
+  std::vector<Entry>& run = running_ ? local : run_;
+  run = animators_;
+  const bool wasRunning = running_;
+  running_ = true;
+  const bool lod = DetailFocus::Count() > 0;
+  for (const Entry& e : run) {
+    Animator* a = e.animator.get();
     if (!a || a->updateMode != mode || !a->isActiveAndEnabled() || a->destroyPending() || a->entity().destroyPending())
       continue;
-    a->Tick(dt);
+    const int period = lod ? PosePeriod(a->transform().position()) : 1;
+    a->Tick(dt, !DetailFocus::OnTurn(e.turnKey, period));
   }
+  running_ = wasRunning;
+  if (!wasRunning) run_.clear();
+}
+
+int AnimationSystem::PosePeriod(const Vector3& position) const {
+  const float d2 = DetailFocus::NearestSqr(position);
+  if (d2 <= detailRadius * detailRadius) return 1;
+  return d2 <= farRadius * farRadius ? midPosePeriod : farPosePeriod;
 }
 
 void AnimationSystem::PhysicsStep(float dt) { Run(AnimatorUpdateMode::AnimatePhysics, dt); }

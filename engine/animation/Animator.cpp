@@ -414,7 +414,7 @@ void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight,
 
 // ---------------------------------------------------------------- the update
 
-void Animator::Tick(float dt) {
+void Animator::Tick(float dt, bool mayDeferPose) {
   EnsureController();
   rootLocal_ = Vector3::zero;
   rootTurn_ = 0.0f;
@@ -434,11 +434,16 @@ void Animator::Tick(float dt) {
   static const int movePhysics =
       FrameProfiler::Section("physics.AnimationSystem.OnAnimatorMove", FrameProfiler::Section("physics.AnimationSystem"));
   const bool physicsMode = updateMode == AnimatorUpdateMode::AnimatePhysics;
+  lastDt_ = dt;
   for (size_t i = 0; i < layers_.size(); ++i) UpdateLayer(static_cast<int>(i), dt);
   if (rig_.bound()) {
-    FrameProfiler::Scope timed(physicsMode ? posePhysics : poseNormal);
-    ComputePose();
-    rig_.TrackVelocities(dt);
+    if (mayDeferPose && !posesEveryUpdate()) {
+      unposedTime_ += dt;
+      poseDeferred_ = true;
+    } else {
+      FrameProfiler::Scope timed(physicsMode ? posePhysics : poseNormal);
+      PoseNow(unposedTime_ + dt);
+    }
   }
   DispatchEvents();
   if (!alive() || !isActiveAndEnabled()) return;
@@ -734,14 +739,31 @@ void Animator::IKPass() {
     }
   }
   (void)any;
-  ApplyLookAt();
+  lookedAt_ = ApplyLookAt();
   lookWeight_ = 0.0f;
 }
 
-void Animator::ApplyLookAt() {
-  if (lookWeight_ <= 0.0f || !rig_.bound()) return;
+void Animator::PoseNow(float elapsed) {
+  ComputePose();
+  rig_.TrackVelocities(elapsed);
+  unposedTime_ = 0.0f;
+  poseDeferred_ = false;
+  posedOnce_ = true;
+}
+
+bool Animator::posesEveryUpdate() const { return !posedOnce_ || lookedAt_ || rig_.HoldsAttachment(); }
+
+Vector3 Animator::GetBoneVelocity(HumanBodyBones bone) {
+  // The bones were last measured before that update's root motion and are measured now after
+  // the last update's: the span runs to the next update, as an every-update pose would measure.
+  if (poseDeferred_ && ctrl_ && !layers_.empty() && rig_.bound()) PoseNow(unposedTime_ + lastDt_);
+  return rig_.velocity(bone);
+}
+
+bool Animator::ApplyLookAt() {
+  if (lookWeight_ <= 0.0f || !rig_.bound()) return false;
   Transform* head = rig_.bone(HumanBodyBones::Head);
-  if (!head) return;
+  if (!head) return false;
   const float maxTurn = (1.0f - lookClamp_) * 180.0f;
   const float body = lookWeight_ * lookBody_;
   if (body > 0.0f) {
@@ -770,6 +792,7 @@ void Animator::ApplyLookAt() {
       TurnBone(eye, ClampTurn(Quaternion::FromToRotation(fwd, lookAtPosition_ - eye->position()), maxTurn), eyes);
     }
   }
+  return true;
 }
 
 // ---------------------------------------------------------------- dump

@@ -104,8 +104,10 @@ class Animator : public Component {
   // Humanoid rig.
   bool isHuman() const { return rig_.bound(); }
   Transform* GetBoneTransform(HumanBodyBones bone) const { return rig_.bone(bone); }
-  /// World velocity of a bone over the last update (for a ragdoll to inherit), m/s.
-  Vector3 GetBoneVelocity(HumanBodyBones bone) const { return rig_.velocity(bone); }
+  /// World velocity of a bone over the last two poses (for a ragdoll to inherit), m/s. A figure
+  /// whose pose waits for its turn is posed first, so the bones start from the pose of the
+  /// current state times and the velocity spans the real time since the previous pose.
+  Vector3 GetBoneVelocity(HumanBodyBones bone);
   /// Binds the rig again (after bones were added or replaced under the entity).
   void Rebind();
 
@@ -119,7 +121,17 @@ class Animator : public Component {
                        float clampWeight = 0.5f);
 
   /// One update of `dt` seconds (the AnimationSystem calls it; tests may too).
-  void Tick(float dt);
+  void Tick(float dt) { Tick(dt, false); }
+  /// The same; with `mayDeferPose` the bone pose is left as it is unless the figure must be posed
+  /// every update (see posesEveryUpdate). The state machines, parameters, events, root motion and
+  /// hooks run as always; the next posed update shows the pose of the state times it reached.
+  void Tick(float dt, bool mayDeferPose);
+  /// True when the pose may not wait: never posed yet, the look-at turned its head in the last
+  /// update (a pose left standing would take the turn again), or something is held in a hand
+  /// (a gun's muzzle must follow the hand).
+  bool posesEveryUpdate() const;
+  /// True when the bones show an older update's pose than the state machines' current one.
+  bool poseDeferred() const { return poseDeferred_; }
 
   static int StringToHash(std::string_view text) { return AnimatorStringToHash(text); }
   /// Parameters, layers and root motion as JSON (for the dump).
@@ -185,7 +197,10 @@ class Animator : public Component {
   void DispatchEvents();
   void RootMotion(float dt);
   void IKPass();
-  void ApplyLookAt();
+  /// Poses the bones and takes their velocities over `elapsed` seconds since the previous pose.
+  void PoseNow(float elapsed);
+  /// True when it turned bones.
+  bool ApplyLookAt();
   AnimatorStateInfo Info(int layer, const Playing& p) const;
   float StateSpeed(const AnimatorState& s) const;
   void WarnOnce(const std::string& key, const std::string& text) const;
@@ -206,6 +221,11 @@ class Animator : public Component {
   Vector3 lookAtPosition_ = Vector3::zero;
   float lookWeight_ = 0.0f, lookBody_ = 0.0f, lookHead_ = 1.0f, lookEyes_ = 0.0f, lookClamp_ = 0.5f;
   uint64_t serial_ = 0;
+  float unposedTime_ = 0.0f;     // seconds of updates since the last pose (velocity span)
+  float lastDt_ = 0.0f;          // the last update's time, seconds
+  bool poseDeferred_ = false;    // an update since the last pose left the bones as they were
+  bool posedOnce_ = false;
+  bool lookedAt_ = false;        // the last update's look-at turned bones
   mutable std::string resolvedName_;  // controller name the runtime was built from
   bool dispatching_ = false;
   std::vector<uint64_t> dropped_;  // serials of states left while events were being delivered

@@ -118,6 +118,11 @@ int HumanoidRig::Bind(Entity& root, float height, bool createMissing) {
     restRotation_[k] = t->localRotation();
     restPosition_[k] = t->localPosition();
   }
+  for (size_t h = 0; h < 2; ++h) {
+    handBones_[h] = 0;
+    if (const Transform* hand = bone(h == 0 ? B::LeftHand : B::RightHand))
+      for (const Transform* c : hand->children()) handBones_[h] += IsBone(c);
+  }
   bound_ = true;
   haveLast_ = false;
   return created;
@@ -134,6 +139,23 @@ Transform* HumanoidRig::bone(HumanBodyBones b) const {
   const int i = static_cast<int>(b);
   if (i < 0 || i >= kHumanBoneCount) return nullptr;
   return bones_[static_cast<size_t>(i)].get();
+}
+
+bool HumanoidRig::IsBone(const Transform* t) const {
+  for (const Ref<Transform>& b : bones_)
+    if (b.get() == t) return true;
+  return false;
+}
+
+bool HumanoidRig::HoldsAttachment() const {
+  for (size_t h = 0; h < 2; ++h) {
+    const Transform* hand = bones_[static_cast<size_t>(h == 0 ? B::LeftHand : B::RightHand)].get();
+    // The usual case, nothing held, costs one look at each hand.
+    if (!hand || hand->children().size() == handBones_[h]) continue;
+    for (const Transform* c : hand->children())
+      if (!IsBone(c) && c->entity().activeInHierarchy() && !c->entity().destroyPending()) return true;
+  }
+  return false;
 }
 
 void HumanoidRig::ApplyPose(const HumanPose& pose) {

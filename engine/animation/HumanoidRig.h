@@ -47,15 +47,21 @@ class HumanoidRig {
   void TrackVelocities(float dt);
   /// World velocity of the bone over the last animation update, m/s (zero before two updates).
   Vector3 velocity(HumanBodyBones b) const { return velocity_[static_cast<size_t>(b)]; }
+  /// True when a hand bone carries an active entity that is not one of the rig's bones (a held
+  /// gun, whose muzzle must follow the hand every update).
+  bool HoldsAttachment() const;
   /// Rest local rotation of a bone as bound.
   Quaternion restRotation(HumanBodyBones b) const { return restRotation_[static_cast<size_t>(b)]; }
 
  private:
+  bool IsBone(const Transform* t) const;
+
   std::array<Ref<Transform>, kHumanBoneCount> bones_{};
   std::array<Quaternion, kHumanBoneCount> restRotation_{};
   std::array<Vector3, kHumanBoneCount> restPosition_{};
   std::array<Vector3, kHumanBoneCount> lastWorld_{};
   std::array<Vector3, kHumanBoneCount> velocity_{};
+  std::array<size_t, 2> handBones_{};  // rig bones among each hand's children as bound (left, right)
   bool haveLast_ = false;
   bool bound_ = false;
 };
