@@ -35,6 +35,7 @@ void ThirdPersonCharacter::Reflect(TypeBuilder<ThirdPersonCharacter>& t) {
       .field("footsSoundActive", &ThirdPersonCharacter::footsSoundActive)
       .field("detailRadius", &ThirdPersonCharacter::detailRadius)
       .field("farHeadroomPeriod", &ThirdPersonCharacter::farHeadroomPeriod)
+      .field("farGroundPeriod", &ThirdPersonCharacter::farGroundPeriod)
       .field("m_FootstepSounds", &ThirdPersonCharacter::m_FootstepSounds)
       .field("m_ForwardAmount", &ThirdPersonCharacter::m_ForwardAmount)
       .field("m_IsGrounded", &ThirdPersonCharacter::m_IsGrounded)
@@ -87,6 +88,10 @@ void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool isSpr
 }
 
 void ThirdPersonCharacter::CheckGroundStatus() {
+  // On the ground, far away, off its turn: still on the same ground.
+  if (m_IsGrounded && farGroundPeriod > 1 && !DetailFocus::Near(transform().position(), detailRadius) &&
+      !DetailFocus::OnTurn(StaggerKey(entity().instanceId()), farGroundPeriod))
+    return;
   RaycastHit hit;
   const Vector3 origin = transform().position() + Vector3::up * 0.1f;
   // The ray starts inside the character's own capsule, which it never reports: left out.

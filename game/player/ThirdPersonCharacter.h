@@ -6,7 +6,10 @@
 //
 // A standing character farther than detailRadius from every detail focus whose last headroom
 // sweep was clear sweeps again only every farHeadroomPeriod frames (it crouches under a low
-// ceiling that much later, unseen); the ground ray and the stop at heavy bodies run every Move.
+// ceiling that much later, unseen). A far character on the ground casts its ground ray every
+// farGroundPeriod frames and keeps the last answer between (it finds out that it stepped off a
+// kerb a frame later; gravity acts on it all the same); in the air it casts every Move, so it
+// lands on time. The stop at heavy bodies runs every Move.
 
 #include <vector>
 
@@ -35,6 +38,7 @@ class ThirdPersonCharacter : public engine::Component {
   bool footsSoundActive = false;      // footsteps are played
   float detailRadius = 40;            // m from the nearest detail focus within which headroom is swept every Move
   int farHeadroomPeriod = 4;          // frames between two headroom sweeps of a far standing character (1: every Move)
+  int farGroundPeriod = 2;            // frames between two ground rays of a far character on the ground (1: every Move)
   std::vector<engine::AssetRef<engine::AudioClip>> m_FootstepSounds;  // footstep clips
 
   // State others read.

@@ -207,6 +207,38 @@ TEST_F(ThirdPersonCharacterTest, FarFromTheDetailFociALowCeilingIsFoundWithinThe
   }
 }
 
+TEST_F(ThirdPersonCharacterTest, FarFromTheDetailFociACharacterWhoseGroundGoesFindsItselfFallingAFrameLaterAndLands) {
+  Entity* ground = f.world.Find("Floor");
+  float top = 0;
+  for (const bool far : {false, true}) {
+    SCOPED_TRACE(far ? "far from the detail focus" : "no detail focus");
+    if (far) {
+      Entity* focus = f.Create("Focus");
+      focus->transform().SetPosition({0, 0, 300});
+      focus->AddComponent<DetailFocus>();
+    }
+    f.Step(2);
+    ASSERT_TRUE(motor->m_IsGrounded);
+    // The ground goes (at the end of this frame) and a lower one waits 2 m down.
+    f.world.Destroy(ground);
+    top -= 2;
+    ground = f.Create("Lower");
+    ground->transform().SetPosition({0, top - 0.5f, 0});
+    ground->AddComponent<BoxCollider>()->size = {200, 1, 200};
+    f.Step();
+    int frames = 0;
+    while (motor->m_IsGrounded && frames < 10) {
+      f.Step();
+      ++frames;
+    }
+    EXPECT_FALSE(motor->m_IsGrounded);
+    EXPECT_LE(frames, far ? motor->farGroundPeriod : 1);
+    f.StepSeconds(2);
+    EXPECT_TRUE(motor->m_IsGrounded) << "landed";
+    EXPECT_NEAR(hero->transform().position().y, top, 0.1f);
+  }
+}
+
 TEST_F(ThirdPersonCharacterTest, CrouchInTheAirDoesNotHalveTheCapsuleAndGlideGravityAddsNoForce) {
   hero->transform().SetPosition({0, 20, 0});
   driver->crouch = true;
