@@ -164,11 +164,14 @@ void HumanoidRig::ApplyPose(const HumanPose& pose) {
   uint64_t stamp = 0;
   auto shared = [&stamp] { return stamp ? stamp : (stamp = Transform::NewChangeStamp()); };
   // The bones are entities of their own, scattered in memory: look them all up first (the
-  // lookups do not wait on each other) and fetch their poses ahead of the writes.
+  // lookups do not wait on each other) and fetch each whole transform ahead of the writes, so
+  // that the world-pose walk of TrackVelocities that follows finds them in the cache too.
   std::array<Transform*, kHumanBoneCount> live{};
   for (size_t i = 0; i < bones_.size(); ++i) {
     live[i] = bones_[i].get();
-    if (live[i]) __builtin_prefetch(&live[i]->localRotation(), 1);
+    if (!live[i]) continue;
+    const char* at = reinterpret_cast<const char*>(live[i]);
+    for (size_t offset = 0; offset < sizeof(Transform); offset += 64) __builtin_prefetch(at + offset, 1);
   }
   for (size_t i = 0; i < bones_.size(); ++i) {
     Transform* t = live[i];
