@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/DetailFocus.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/SceneManager.h"
@@ -44,8 +43,7 @@ float Angle360(float a) { return Mathf::Repeat(a, 360.0f); }
 
 Collider* OwnCollider(Transform* t) {
   if (!t) return nullptr;
-  static std::vector<Collider*> all;  // reused: no allocation per wheel and step
-  all.clear();
+  std::vector<Collider*> all;
   t->entity().GetComponents<Collider>(all);
   for (Collider* c : all)
     if (!dynamic_cast<WheelCollider*>(c)) return c;
@@ -59,7 +57,6 @@ void BikeControl::Reflect(TypeBuilder<BikeControl>& t) {
       .field("bikeLights", &BikeControl::bikeLights)
       .field("bikeSounds", &BikeControl::bikeSounds)
       .field("bikeParticles", &BikeControl::bikeParticles)
-      .field("upkeepRadius", &BikeControl::upkeepRadius)
       .field("bikeSetting", &BikeControl::bikeSetting)
       .field("testInput", &BikeControl::testInput)
       .field("crashSpeed", &BikeControl::crashSpeed)
@@ -240,13 +237,6 @@ void BikeControl::FixedUpdate() {
     rb.SetCenterOfMass(Vector3::zero);
   }
 
-  // Far from every detail focus the tyres make no smoke, sound or marks.
-  if (const bool far = !DetailFocus::Near(transform().position(), upkeepRadius); far != far_) {
-    far_ = far;
-    if (far)
-      for (const WheelEffectSlot& slot : Particle) slot.Silence();
-  }
-
   // A crashed bike takes no input in simple mode.
   drivetrain().ReadControls(*AIVScript, testInput, true, crash);
   drivetrain().AutomaticGearbox(kReverseSpeed);
@@ -278,13 +268,9 @@ void BikeControl::FixedUpdate() {
     if (AudioSource* idle = bikeSounds.IdleEngine.get()) drivetrain().EngineSound(*idle);
 }
 
-void BikeControl::SetSkidmarks(size_t i, bool on) {
-  BikeWheelComponent& w = wheels[i];
-  if (!w.collider || i >= markMakers_.size()) return;
-  WheelSkidmarks* marks = markMakers_[i].get();
-  if (!marks) markMakers_[i] = marks = w.collider->entity().GetComponent<WheelSkidmarks>();
-  on = on && !far_;  // no marks where nobody sees them
-  if (marks && marks->enabled() != on) marks->SetEnabled(on);
+void BikeControl::SetSkidmarks(BikeWheelComponent& w, bool on) {
+  if (!w.collider) return;
+  if (auto* marks = w.collider->entity().GetComponent<WheelSkidmarks>(); marks && marks->enabled() != on) marks->SetEnabled(on);
 }
 
 void BikeControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven, bool anyContact) {
@@ -335,16 +321,16 @@ void BikeControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven, bool
   WheelHit hit;
   const bool contact = W->GetGroundHit(hit) && (rear || Wheelie == 0);
   if (contact) {
-    if (!far_) GroundEffects(i, hit, dt);
+    GroundEffects(i, hit, dt);
     const float d = Vector3::Dot(M->position() - hit.point, transform().up());
     local.y = Mathf::Clamp(local.y - (d - W->radius), w.startPos.y - bikeWheels.setting.Distance,
                            w.startPos.y + bikeWheels.setting.Distance);
     myRigidbody->angularDrag = crash ? 0.0f : 10.0f;
     grounded = true;
-    SetSkidmarks(i, true);
+    SetSkidmarks(w, true);
   } else {
     grounded = false;
-    SetSkidmarks(i, false);
+    SetSkidmarks(w, false);
     Particle[i].StopSmoke();
     local.y = w.startPos.y - bikeWheels.setting.Distance;
     if (!anyContact) {

@@ -29,7 +29,6 @@
 namespace game {
 
 class AIVehicle;
-class WheelSkidmarks;
 
 class BikeControl : public engine::Component {
  public:
@@ -43,9 +42,6 @@ class BikeControl : public engine::Component {
   BikeSetting bikeSetting;
   bool testInput = false;    // with the status Player: read the simple-mode controls (scripted runs)
   float crashSpeed = 0;      // speed units of a head-on hit that crashes and throws the rider off; 0 = never
-  // Farther than this from every detail focus (engine::DetailFocus) the bike makes no tyre smoke,
-  // tyre sounds or skid marks; its dynamics and looks stay every step.
-  float upkeepRadius = 50;   // m, the tyre sounds' reach (their maxDistance)
 
   bool grounded = true;      // the last wheel processed touched the ground
   float MotorRotation = 0;   // degrees, current lean of MainBody
@@ -95,8 +91,7 @@ class BikeControl : public engine::Component {
   void WheelPass(size_t i, float dt, float& rpmSum, int& driven, bool anyContact);
   void GroundEffects(size_t i, const engine::WheelHit& hit, float dt);
   void TorqueAndSteer(BikeWheelComponent& w, int efficiency);
-  /// Switches wheel `i`'s skid-mark maker (always off while far).
-  void SetSkidmarks(size_t i, bool on);
+  void SetSkidmarks(BikeWheelComponent& w, bool on);
   void EnterWater();
   void ThrowRiderOff();
 
@@ -119,8 +114,6 @@ class BikeControl : public engine::Component {
   engine::Ref<engine::Rigidbody> myRigidbody;
   std::array<BikeWheelComponent, 2> wheels;  // front, rear
   float shiftLockTime_ = 0;           // s since the level loaded before the next shift
-  bool far_ = false;                  // beyond upkeepRadius from every focus at the last step
-  std::array<engine::Ref<WheelSkidmarks>, 2> markMakers_;  // the wheels' mark makers, once found
   bool broken_ = false;               // the bike lacks a part it needs; it does nothing
   bool crashedByHit_ = false;         // `crash` was set by a hit (cleared when next ridden)
   bool wasRidden_ = false;            // the status was Player or AI last frame

@@ -9,15 +9,11 @@
 
 #include "DriveTestScene.h"
 #include "engine/animation/HumanBodyBones.h"
-#include "engine/core/DetailFocus.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/MeshFilter.h"
-#include "engine/render/MeshRenderer.h"
 #include "game/vehicles/BikeComponents.h"
 #include "game/vehicles/BikeControl.h"
-#include "game/vehicles/Skidmarks.h"
 #include "game/vehicles/WheelSkidmarks.h"
 
 using namespace engine;
@@ -273,62 +269,6 @@ TEST_F(BikeControlTest, ZeroSlipTargetAndZeroLockKeepTheWheelsFinite) {
 
 // The hero rides the bike into a wall: the hit crashes the bike (free body, loose wheels) and
 // throws the hero off, on foot.
-// One ride (off, a hard brake to a stop) with a detail focus that follows the bike, on it or
-// 300 m beside it.
-struct FarRide {
-  std::vector<Vector3> positions;
-  size_t smokes = 0;
-  bool makersOffThroughout = true, makersOnSometime = false;
-};
-
-FarRide RideWithFocus(float focusOffset) {
-  RegisterEverything();
-  Input::Reset();
-  FarRide out;
-  {
-    engine::test::SceneFixture f;
-    MakeRoad(f, {0, 0, 0}, {400, 1, 2000});
-    Entity* marks = f.Create("Skidmarks");
-    marks->AddComponent<MeshFilter>();
-    marks->AddComponent<MeshRenderer>();
-    marks->AddComponent<Skidmarks>();
-    Entity* focus = f.Create("Focus");
-    focus->AddComponent<DetailFocus>();
-    Bike bike = SpawnBike({0, 0.05f, -900});
-    auto ride = [&](int frames) {
-      for (int i = 0; i < frames; ++i) {
-        focus->transform().SetPosition(bike.root->transform().position() + Vector3{focusOffset, 0, 0});
-        f.Step();
-        out.positions.push_back(bike.root->transform().position());
-        for (auto* m : bike.root->GetComponentsInChildren<WheelSkidmarks>(true)) {
-          out.makersOffThroughout &= !m->enabled();
-          out.makersOnSometime |= m->enabled();
-        }
-      }
-    };
-    ride(30);
-    Throttle(1);
-    ride(90);
-    Throttle(-1);
-    ride(60);
-    for (auto* a : bike.root->GetComponentsInChildren<AudioSource>(true)) out.smokes += a->entity().name == "WheelParticle";
-  }
-  Input::Reset();
-  return out;
-}
-
-TEST(BikeFar, AFarBikeRidesStepForStepAsANearOneButMakesNoSmokeOrMarks) {
-  const FarRide nearRide = RideWithFocus(0);
-  const FarRide farRide = RideWithFocus(300);
-  ASSERT_EQ(farRide.positions.size(), nearRide.positions.size());
-  for (size_t i = 0; i < nearRide.positions.size(); ++i)
-    ASSERT_EQ(farRide.positions[i], nearRide.positions[i]) << "frame " << i;
-  EXPECT_GT(nearRide.smokes, 0u);
-  EXPECT_TRUE(nearRide.makersOnSometime);
-  EXPECT_EQ(farRide.smokes, 0u);
-  EXPECT_TRUE(farRide.makersOffThroughout);
-}
-
 TEST(BikeCrash, AHeadOnHitAtSpeedCrashesTheBikeAndThrowsTheHeroOff) {
   DriveTestScene s;
   s.control->controlMode = ControlMode::simple;
