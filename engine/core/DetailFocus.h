@@ -32,6 +32,10 @@ class DetailFocus : public Component {
   /// True on one frame in `period` for `key` (an entity's id, say): spreads work done at a
   /// reduced rate evenly over the frames. Always true for period <= 1.
   static bool OnTurn(uint64_t key, int period);
+  /// A stagger key for an entity's instance id. Agents spawned from one template take instance
+  /// ids a fixed count apart, so raw ids would line their turns up (all on one frame when the
+  /// count is a multiple of the period); the high bits of a golden-ratio product spread them.
+  static uint64_t TurnKey(uint32_t instanceId) { return (uint64_t{instanceId} * 0x9E3779B97F4A7C15ull) >> 40; }
 
  protected:
   void OnEnable() override;

@@ -18,9 +18,6 @@
 namespace engine {
 
 namespace {
-// The stagger's key: instance ids of agents spawned from one template step by the same count, so
-// their low bits (and with them OnTurn's phase) would line up; the high bits of a product do not.
-uint64_t StaggerKey(uint32_t id) { return (uint64_t{id} * 0x9E3779B97F4A7C15ull) >> 40; }
 constexpr float kArrivedWithin = 0.01f;  // m: closer than this to the end reads as there
 constexpr float kJumpDistanceSq = 1.0f;  // m²: a body this far from the agent has jumped, not walked
 constexpr int kMaxStraight = 256;
@@ -329,7 +326,7 @@ void NavMeshAgent::PreStep(float dt, float elapsed) {
   params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
   // A far agent shortcuts its corridor (a ray along the mesh every step) only on its turns.
   const bool coarse = s->IsCoarse(navframe::FromRecast(s->crowd()->getAgent(crowdIndex_)->npos));
-  if (coarse && !DetailFocus::OnTurn(StaggerKey(entity().instanceId()), s->farOptimizePeriod))
+  if (coarse && !DetailFocus::OnTurn(DetailFocus::TurnKey(entity().instanceId()), s->farOptimizePeriod))
     params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
   // Held at speed 0 with a target, the crowd's avoidance can only answer a zero velocity (its
   // samples lie within the desired speed, 0, and the desired velocity is clamped to 0): skipped,

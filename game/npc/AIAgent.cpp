@@ -18,11 +18,6 @@ namespace game {
 
 using namespace engine;
 
-namespace {
-// The stagger's key: instance ids of agents spawned from one template step by the same count, so
-// their low bits (and with them OnTurn's phase) would line up; the high bits of a product do not.
-uint64_t StaggerKey(uint32_t id) { return (uint64_t{id} * 0x9E3779B97F4A7C15ull) >> 40; }
-}  // namespace
 
 void AIAgent::Reflect(TypeBuilder<AIAgent>& t) {
   t.field("rayLength", &AIAgent::rayLength)
@@ -108,7 +103,7 @@ void AIAgent::Update() {
   // whose last fan was clear keeps that result on the frames between its turns.
   const bool clear = !frontRayHit && !leftSideRayHit && !rightSideRayHit;
   if (!clear || leaving_ || DetailFocus::Near(transform().position(), detailRadius) ||
-      DetailFocus::OnTurn(StaggerKey(entity().instanceId()), farRayPeriod)) {
+      DetailFocus::OnTurn(DetailFocus::TurnKey(entity().instanceId()), farRayPeriod)) {
     frontRayHit = Cast(0, rayLength * kFrontRayFactor);
     rightSideRayHit = Cast(maxAngle, rayLength) || Cast(maxAngle * 0.5f, rayLength);
     leftSideRayHit = Cast(-maxAngle, rayLength) || Cast(-maxAngle * 0.5f, rayLength);

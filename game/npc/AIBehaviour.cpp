@@ -15,11 +15,6 @@ namespace game {
 
 using namespace engine;
 
-namespace {
-// The stagger's key: instance ids of agents spawned from one template step by the same count, so
-// their low bits (and with them OnTurn's phase) would line up; the high bits of a product do not.
-uint64_t StaggerKey(uint32_t id) { return (uint64_t{id} * 0x9E3779B97F4A7C15ull) >> 40; }
-}  // namespace
 
 void AIBehaviour::Reflect(TypeBuilder<AIBehaviour>& t) {
   // Before the weapon manager, whose Start reads the armed roll.
@@ -122,7 +117,7 @@ void AIBehaviour::Update() {
   const float M = minDistanceForMeleeAttack;
   const float farFrom = std::max(detailRadius, 2 * W);
   if (farDecisionPeriod > 1 && d > farFrom && !DetailFocus::Near(here, farFrom) &&
-      !DetailFocus::OnTurn(StaggerKey(entity().instanceId()), farDecisionPeriod))
+      !DetailFocus::OnTurn(DetailFocus::TurnKey(entity().instanceId()), farDecisionPeriod))
     return;
 
   if (agentBehaviour == AgentBehaviour::Normal) {

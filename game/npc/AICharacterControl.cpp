@@ -25,9 +25,6 @@ namespace game {
 using namespace engine;
 
 namespace {
-// The stagger's key: instance ids of agents spawned from one template step by the same count, so
-// their low bits (and with them OnTurn's phase) would line up; the high bits of a product do not.
-uint64_t StaggerKey(uint32_t id) { return (uint64_t{id} * 0x9E3779B97F4A7C15ull) >> 40; }
 constexpr int kWanderAreaMask = 1;  // the default walkable area
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace
@@ -130,7 +127,7 @@ void AICharacterControl::GotoTarget() {
   // Every request replans the whole path; far away the player's last few steps change nothing
   // that can be seen. A chaser without a path yet asks at once.
   if (a->hasPath() && !DetailFocus::Near(transform().position(), detailRadius) &&
-      !DetailFocus::OnTurn(StaggerKey(entity().instanceId()), farReplanPeriod))
+      !DetailFocus::OnTurn(DetailFocus::TurnKey(entity().instanceId()), farReplanPeriod))
     return;
   a->SetDestination(b->target->position());
 }

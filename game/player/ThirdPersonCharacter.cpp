@@ -15,11 +15,6 @@ namespace game {
 
 using namespace engine;
 
-namespace {
-// The stagger's key: instance ids of agents spawned from one template step by the same count, so
-// their low bits (and with them OnTurn's phase) would line up; the high bits of a product do not.
-uint64_t StaggerKey(uint32_t id) { return (uint64_t{id} * 0x9E3779B97F4A7C15ull) >> 40; }
-}  // namespace
 
 void ThirdPersonCharacter::Reflect(TypeBuilder<ThirdPersonCharacter>& t) {
   t.field("m_MovingTurnSpeed", &ThirdPersonCharacter::m_MovingTurnSpeed)
@@ -90,7 +85,7 @@ void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool isSpr
 void ThirdPersonCharacter::CheckGroundStatus() {
   // On the ground, far away, off its turn: still on the same ground.
   if (m_IsGrounded && farGroundPeriod > 1 && !DetailFocus::Near(transform().position(), detailRadius) &&
-      !DetailFocus::OnTurn(StaggerKey(entity().instanceId()), farGroundPeriod))
+      !DetailFocus::OnTurn(DetailFocus::TurnKey(entity().instanceId()), farGroundPeriod))
     return;
   RaycastHit hit;
   const Vector3 origin = transform().position() + Vector3::up * 0.1f;
@@ -161,7 +156,7 @@ void ThirdPersonCharacter::ScaleCapsuleForCrouching(bool crouch) {
     // Standing with a clear last sweep, far away, off its turn: still clear.
     const bool skip = !m_Crouching && farHeadroomPeriod > 1 &&
                       !DetailFocus::Near(transform().position(), detailRadius) &&
-                      !DetailFocus::OnTurn(StaggerKey(entity().instanceId()), farHeadroomPeriod);
+                      !DetailFocus::OnTurn(DetailFocus::TurnKey(entity().instanceId()), farHeadroomPeriod);
     if (!skip && HeadroomBlocked()) {
       m_Crouching = true;
       return;

@@ -79,3 +79,17 @@ TEST(DetailFocusTest, ReducedRateWorkComesOnceEveryPeriodAndSpreadsOverTheFrames
     for (int n : perFrame) EXPECT_LE(n, (8 + period - 1) / period) << "period " << period;
   }
 }
+
+TEST(DetailFocusTest, TurnKeysOfIdsAFixedStrideApartSpreadOverThePhases) {
+  // Copies of one template take instance ids a fixed count apart; raw ids 64 apart would all
+  // share one phase of a period of 2 or 4.
+  for (int period : {2, 3, 4, 8}) {
+    std::vector<int> perPhase(period, 0);
+    for (uint32_t i = 0; i < 64; ++i) ++perPhase[DetailFocus::TurnKey(1000 + 64 * i) % period];
+    const int mean = 64 / period;
+    for (int n : perPhase) {
+      EXPECT_GE(n, mean / 2) << "period " << period;
+      EXPECT_LE(n, mean * 3 / 2 + 1) << "period " << period;
+    }
+  }
+}
