@@ -61,6 +61,7 @@ void AudioSystem::Reopen() {
       v.started = false;
     }
   }
+  for (AudioSource* s : sources_) s->hasLastPosition_ = false;
   device_.reset();
   const DeviceChoice& c = Choice();
   if (c.forceNull || Application::IsHeadless()) return;
@@ -199,8 +200,16 @@ void AudioSystem::EndFrame() {
       for (auto& v : s->oneShots_) PauseVoice(v, globalPaused_);
     }
   }
-  const auto sources = sources_;  // a source may be removed while we go
-  for (AudioSource* s : sources) {
+  // Nothing below calls out of the audio module, so no source is added or removed while we go.
+  for (size_t i = 0; i < sources_.size(); ++i) {
+    AudioSource* s = sources_[i];
+    // A silent source (nothing playing, no one-shot) has no clock to advance and nothing to send
+    // the device: its position is not read. It has no last position for the doppler either, so
+    // a sound it starts gets its shift from its second frame on.
+    if (!s->playing_ && s->oneShots_.empty()) {
+      s->hasLastPosition_ = false;
+      continue;
+    }
     // A clip swapped under a playing source stops it; the next Play starts the new clip.
     if (s->playing_ && s->clip.get() != s->main_.clip.get()) s->Stop();
     if (!globalPaused_) {
@@ -231,6 +240,8 @@ void AudioSystem::EndFrame() {
         }
       }
     }
+    // Positions matter only to a device (loudness, pan, doppler): the null device only clocks.
+    if (!device_) continue;
     Refresh(*s, dt);
     s->lastPosition_ = s->transform().position();
     s->hasLastPosition_ = true;

@@ -40,6 +40,10 @@ class AudioSystem : public EngineSystem {
   /// Loudness 0..1 a source's clip is heard at now (volume, mute, listener volume, attenuation).
   float HeardGain(const AudioSource& source, float volumeScale = 1) const;
 
+  /// Every source that has woken and not been destroyed, in the order they woke (each is clocked
+  /// here at the end of the frame; a source whose entity is inactive is among them).
+  const std::vector<AudioSource*>& sources() const { return sources_; }
+
   // Used by AudioSource and AudioListener.
   void Add(AudioSource* source);
   void Remove(AudioSource* source);

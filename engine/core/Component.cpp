@@ -9,6 +9,18 @@ namespace engine {
 
 Component::~Component() = default;
 
+namespace detail {
+uint32_t NewCastSlot() {
+  static uint32_t next = 0;
+  return next++;
+}
+
+void LearnCast(const TypeInfo& type, uint32_t slot, uint8_t kind) {
+  if (type.castKinds.size() <= slot) type.castKinds.resize(slot + 1, kCastUnknown);
+  type.castKinds[slot] = kind;
+}
+}  // namespace detail
+
 Transform& Component::transform() const { return entity_->transform(); }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && entity_->activeInHierarchy() && !entity_->pendingActivation(); }

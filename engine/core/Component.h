@@ -2,8 +2,10 @@
 // Base of every behaviour attached to an entity. The engine calls the life-cycle hooks in the
 // frame order documented in docs/engine.md; a component only pays for the hooks it overrides.
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -121,5 +123,46 @@ class Component : public Object {
   bool inLists_ = false;
   uint64_t seq_ = 0;  // creation order, for stable callback order
 };
+
+namespace detail {
+/// Kinds of TypeInfo::castKinds: not learnt yet, no conversion, a static_cast (the lookup type is
+/// a component base of the component's type), a dynamic_cast that succeeds (an interface).
+enum : uint8_t { kCastUnknown = 0, kCastNone = 1, kCastStatic = 2, kCastDynamic = 3 };
+/// A small number of its own for each type components are looked up as.
+uint32_t NewCastSlot();
+template <class U>
+uint32_t CastSlot() {
+  static const uint32_t slot = NewCastSlot();
+  return slot;
+}
+void LearnCast(const TypeInfo& type, uint32_t slot, uint8_t kind);
+}  // namespace detail
+
+/// `c` as a T (its own type, a base of it or an interface it implements), or null: what
+/// dynamic_cast gives. Every component of one TypeInfo has the same dynamic type, so the answer is
+/// learnt once per component type and lookup type; later lookups that miss cost one table read
+/// and hits on component types one static_cast, with no walk of the RTTI.
+template <class T>
+T* ComponentCast(Component* c) {
+  using U = std::remove_cv_t<T>;
+  if (!c) return nullptr;
+  const TypeInfo& type = c->type();
+  const uint32_t slot = detail::CastSlot<U>();
+  const uint8_t kind = slot < type.castKinds.size() ? type.castKinds[slot] : uint8_t{detail::kCastUnknown};
+  if (kind == detail::kCastNone) return nullptr;
+  if constexpr (std::is_base_of_v<Component, U>) {
+    if (kind == detail::kCastStatic) return static_cast<U*>(c);
+  } else {
+    if (kind == detail::kCastDynamic) return dynamic_cast<U*>(c);
+  }
+  U* p = dynamic_cast<U*>(c);
+  constexpr uint8_t hit = std::is_base_of_v<Component, U> ? detail::kCastStatic : detail::kCastDynamic;
+  detail::LearnCast(type, slot, p ? hit : uint8_t{detail::kCastNone});
+  return p;
+}
+template <class T>
+const T* ComponentCast(const Component* c) {
+  return ComponentCast<T>(const_cast<Component*>(c));
+}
 
 }  // namespace engine

@@ -81,14 +81,14 @@ class Entity : public Object {
 template <class T>
 T* Entity::GetComponent() const {
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) return t;
+    if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyPending_) return t;
   return nullptr;
 }
 
 template <class T>
 void Entity::GetComponents(std::vector<T*>& out) const {
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+    if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyPending_) out.push_back(t);
 }
 
 template <class T>

@@ -65,13 +65,16 @@ int FrameProfiler::Section(std::string_view name, int parent) {
 }
 
 int FrameProfiler::SystemSection(SystemPhase phase, const EngineSystem& system) {
+  int& cached = system.profileSections_[static_cast<int>(phase)];
+  if (cached >= 0) return cached;
   const std::type_index type(typeid(system));
   auto& cache = BySystem();
   const auto key = std::make_pair(static_cast<int>(phase), type);
   auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  if (it != cache.end()) return cached = it->second;
   const int id = Section(std::string(PhasePrefix(phase)) + ShortTypeName(typeid(system)));
   cache.emplace(key, id);
+  cached = id;
   return id;
 }
 

@@ -66,6 +66,11 @@ struct TypeInfo {
   Json defaults;  // field values of a freshly constructed instance (filled lazily)
   mutable uint32_t skipMask = 0;  // callbacks found not overridden (see Component)
   mutable uint32_t calledMask = 0;  // callbacks called at least once: overridden unless in skipMask
+  /// What dynamic_cast from a component of this type to each looked-up type gives, learnt on the
+  /// first lookup (index: the lookup type's slot, see ComponentCast in Component.h).
+  mutable std::vector<uint8_t> castKinds;
+  /// The frame profiler's sections of this type's FixedUpdate, Update and LateUpdate (-1: none yet).
+  mutable int hookSections[3] = {-1, -1, -1};
 
   const MethodInfo* FindMethod(std::string_view method) const;
   const Json& Defaults() const;

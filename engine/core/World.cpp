@@ -84,30 +84,36 @@ void Dispatch::GUI(Component& c) {
 // ---------------------------------------------------------------- callback lists
 
 void World::CallbackList::Add(Component* c) {
+  if (c->type().skipMask & bit) return;  // the type does not override this hook
   if (iterating) {
     pendingAdd.push_back(c);
     return;
   }
-  items.insert(std::upper_bound(items.begin(), items.end(), c,
-                                [](const Component* a, const Component* b) {
-                                  if (!b) return false;
-                                  return ComesBefore(a, b);
+  const Entry e{c->type().executionOrder, c->instanceId(), c, &c->entity()};
+  items.insert(std::upper_bound(items.begin(), items.end(), e,
+                                [](const Entry& a, const Entry& b) {
+                                  return a.order != b.order ? a.order < b.order : a.id < b.id;
                                 }),
-               c);
+               e);
 }
 
 void World::CallbackList::Remove(Component* c) {
-  auto pending = std::find(pendingAdd.begin(), pendingAdd.end(), c);
-  if (pending != pendingAdd.end()) pendingAdd.erase(pending);
-  auto it = std::find(items.begin(), items.end(), c);
-  if (it == items.end()) return;
-  *it = nullptr;
+  if (!pendingAdd.empty()) {
+    auto pending = std::find(pendingAdd.begin(), pendingAdd.end(), c);
+    if (pending != pendingAdd.end()) pendingAdd.erase(pending);
+  }
+  const Entry key{c->type().executionOrder, c->instanceId(), c, nullptr};
+  auto it = std::lower_bound(items.begin(), items.end(), key, [](const Entry& a, const Entry& b) {
+    return a.order != b.order ? a.order < b.order : a.id < b.id;
+  });
+  if (it == items.end() || it->c != c) return;
+  it->c = nullptr;
   hasHoles = true;
 }
 
 void World::CallbackList::Compact() {
   if (hasHoles) {
-    items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
+    items.erase(std::remove_if(items.begin(), items.end(), [](const Entry& e) { return e.c == nullptr; }), items.end());
     hasHoles = false;
   }
   if (!pendingAdd.empty()) {
@@ -117,20 +123,39 @@ void World::CallbackList::Compact() {
   }
 }
 
-void World::RunList(CallbackList& list, uint32_t bit, void (Component::*hook)(), const char* name) {
+void World::RunList(CallbackList& list, int slot, void (Component::*hook)(), const char* name) {
   list.iterating = true;
+  // Profiling: one clock read per call, each call's time running from the previous read (the
+  // skips between two calls are a few loads).
+  const bool timed = FrameProfiler::enabled();
+  int64_t last = timed ? FrameProfiler::Now() : 0;
   const size_t n = list.items.size();
+  constexpr size_t kAhead = 6;  // the components and entities are scattered: fetch them ahead of their turn
   for (size_t i = 0; i < n; ++i) {
-    Component* c = list.items[i];
+    if (i + kAhead < n) {
+      const CallbackList::Entry& next = list.items[i + kAhead];
+      if (next.c) {
+        __builtin_prefetch(&next.c->type_);
+        __builtin_prefetch(&next.entity->destroyPending_);
+      }
+    }
+    Component* c = list.items[i].c;
     if (!c) continue;
-    if (c->type().skipMask & bit) {  // the type does not override this hook
-      list.items[i] = nullptr;
+    const TypeInfo& type = c->type();
+    if (type.skipMask & list.bit) {  // the type does not override this hook
+      list.items[i].c = nullptr;
       list.hasHoles = true;
       continue;
     }
-    if (c->destroyPending_ || c->entity().destroyPending()) continue;
-    FrameProfiler::HookScope timed(name, c->type());
+    if (c->destroyPending_ || list.items[i].entity->destroyPending_) continue;
     Dispatch::Call(*c, hook, name);
+    if (timed) {
+      int& section = type.hookSections[slot];
+      if (section < 0) section = FrameProfiler::HookSection(name, type);
+      const int64_t now = FrameProfiler::Now();
+      FrameProfiler::Add(section, now - last);
+      last = now;
+    }
   }
   list.iterating = false;
   list.Compact();
@@ -196,15 +221,21 @@ void World::OnComponentAttached(Component& c) {
 void World::ForgetComponent(Component& c) {
   auto it = byType_.find(&c.type());
   if (it != byType_.end()) {
+    // Components are attached right after they are made, so a type's list is in instance-id
+    // order: found by binary search, or by a scan should that ever not hold.
     auto& list = it->second;
-    auto pos = std::find(list.begin(), list.end(), &c);
+    auto pos = std::lower_bound(list.begin(), list.end(), &c,
+                                [](const Component* a, const Component* b) { return a->instanceId() < b->instanceId(); });
+    if (pos == list.end() || *pos != &c) pos = std::find(list.begin(), list.end(), &c);
     if (pos != list.end()) list.erase(pos);
   }
   update_.Remove(&c);
   fixed_.Remove(&c);
   late_.Remove(&c);
-  auto q = std::find(startQueue_.begin(), startQueue_.end(), &c);
-  if (q != startQueue_.end()) *q = nullptr;
+  if (c.inStartQueue_) {
+    auto q = std::find(startQueue_.begin(), startQueue_.end(), &c);
+    if (q != startQueue_.end()) *q = nullptr;
+  }
 }
 
 void World::OnComponentEnabled(Component& c) {
@@ -295,7 +326,7 @@ void World::Frame(float realDelta) {
       Prof::Scope timed("fixed.starts");
       FlushStarts();
     }
-    RunList(fixed_, kCbFixedUpdate, &Component::FixedUpdate, "FixedUpdate");
+    RunList(fixed_, 0, &Component::FixedUpdate, "FixedUpdate");
     for (EngineSystem* s : systemOrder_) {
       Prof::SystemScope timed(Prof::SystemPhase::Physics, *s);
       s->PhysicsStep(t.fixedDelta);
@@ -314,7 +345,7 @@ void World::Frame(float realDelta) {
     Prof::Scope timed("update.starts");
     FlushStarts();
   }
-  RunList(update_, kCbUpdate, &Component::Update, "Update");
+  RunList(update_, 1, &Component::Update, "Update");
   {
     Prof::Scope timed("update.routines");
     routines_.ResumeAfterUpdate(t.frame, t.time, t.unscaledTime);
@@ -327,7 +358,7 @@ void World::Frame(float realDelta) {
   }
 
   phase_ = FramePhase::LateUpdate;
-  RunList(late_, kCbLateUpdate, &Component::LateUpdate, "LateUpdate");
+  RunList(late_, 2, &Component::LateUpdate, "LateUpdate");
 
   phase_ = FramePhase::Render;
   for (EngineSystem* s : systemOrder_) {

@@ -43,6 +43,10 @@ class EngineSystem {
   virtual void OnSceneUnloading(Scene& scene) {}
   /// Adds system-specific state of an entity to the dump (e.g. rigid-body velocity).
   virtual void DumpEntity(const Entity& entity, Json& out) {}
+
+ private:
+  friend class FrameProfiler;
+  mutable int profileSections_[5] = {-1, -1, -1, -1, -1};  // the profiler's section of each phase
 };
 
 /// Calls life-cycle hooks with the engine error report: an exception aborts that callback only.
@@ -154,8 +158,19 @@ class World {
  private:
   friend class SceneManager;
   friend class SceneLoader;
+  // The components of one hook, in call order. Each entry keeps its sort key, so a removal finds
+  // its entry by binary search (a removed entry keeps its key with a null component until the
+  // list is compacted). Types known not to override the hook are not listed.
   struct CallbackList {
-    std::vector<Component*> items;  // sorted by (executionOrder, seq); null = removed
+    struct Entry {
+      int order;        // the type's executionOrder
+      uint32_t id;      // the component's instance id
+      Component* c;     // null = removed
+      Entity* entity;   // c's entity (fetched ahead of the call)
+    };
+    explicit CallbackList(uint32_t hookBit) : bit(hookBit) {}
+    uint32_t bit;
+    std::vector<Entry> items;  // sorted by (order, id)
     std::vector<Component*> pendingAdd;
     bool iterating = false;
     bool hasHoles = false;
@@ -163,7 +178,7 @@ class World {
     void Remove(Component* c);
     void Compact();
   };
-  void RunList(CallbackList& list, uint32_t bit, void (Component::*hook)(), const char* name);
+  void RunList(CallbackList& list, int slot, void (Component::*hook)(), const char* name);
   void FlushStarts();
   void EndOfFrame();
   void DestroyNow(Entity& e);
@@ -175,7 +190,7 @@ class World {
   std::unique_ptr<SceneManager> sceneManager_;
   std::unique_ptr<Scene> persistent_;
   RoutineScheduler routines_;
-  CallbackList update_, fixed_, late_;
+  CallbackList update_{kCbUpdate}, fixed_{kCbFixedUpdate}, late_{kCbLateUpdate};
   std::vector<Component*> startQueue_;
   std::vector<Component*> guiList_;  // the GUI pass's components, kept between frames (no allocation)
   // The queues keep each object's lifetime: an object freed before the end of the frame (a scene
@@ -202,7 +217,7 @@ void World::CollectOfType(std::vector<T*>& out, bool includeInactive, bool first
   // All instances of one registered type share a dynamic type, so castability is tested once.
   std::vector<Component*> candidates;
   for (const auto& [type, list] : byType_) {
-    if (list.empty() || !dynamic_cast<T*>(list.front())) continue;
+    if (list.empty() || !ComponentCast<T>(list.front())) continue;
     for (Component* c : list) {
       if (c->entity().destroyPending() || c->entity().pendingActivation() || (!includeInactive && !c->entity().activeInHierarchy())) continue;
       candidates.push_back(c);
@@ -212,7 +227,7 @@ void World::CollectOfType(std::vector<T*>& out, bool includeInactive, bool first
   std::sort(candidates.begin(), candidates.end(),
             [](Component* a, Component* b) { return a->instanceId() < b->instanceId(); });
   for (Component* c : candidates) {
-    out.push_back(dynamic_cast<T*>(c));
+    out.push_back(ComponentCast<T>(c));
     if (firstOnly) return;
   }
 }

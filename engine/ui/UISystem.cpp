@@ -27,7 +27,7 @@ Entity* FindHandler(Entity* e) {
   for (; e; e = e->transform().parent() ? &e->transform().parent()->entity() : nullptr) {
     if (!e->activeInHierarchy() || e->destroyPending()) continue;
     for (const auto& c : e->components())
-      if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled() && !c->destroyPending()) return e;
+      if (ComponentCast<H>(c.get()) && c->isActiveAndEnabled() && !c->destroyPending()) return e;
   }
   return nullptr;
 }
@@ -38,10 +38,10 @@ void Deliver(Entity* e, const char* what, F&& fn) {
   if (!e || !e->alive() || !e->activeInHierarchy()) return;
   std::vector<Component*> targets;
   for (const auto& c : e->components())
-    if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled()) targets.push_back(c.get());
+    if (ComponentCast<H>(c.get()) && c->isActiveAndEnabled()) targets.push_back(c.get());
   for (Component* c : targets) {
     if (!c->alive()) continue;
-    H* h = dynamic_cast<H*>(c);
+    H* h = ComponentCast<H>(c);
     Dispatch::Guard(what, c, [&] { fn(*h); });
   }
 }
@@ -102,7 +102,7 @@ Entity* UISystem::Raycast(Vector2 screen) const {
       const RectTransform* rt = e.GetComponent<RectTransform>();
       if (!rt) return;
       for (const auto& c : e.components()) {
-        const auto* g = dynamic_cast<const Graphic*>(c.get());
+        const auto* g = ComponentCast<Graphic>(c.get());
         if (g && g->raycastTarget && g->isActiveAndEnabled() && rt->ContainsScreenPoint(screen)) {
           top = &e;  // later in draw order = on top
           break;
@@ -120,7 +120,7 @@ void UISystem::BuildDrawList(UIDrawList& out) const {
       const RectTransform* rt = e.GetComponent<RectTransform>();
       if (!rt) return;
       for (const auto& c : e.components())
-        if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->isActiveAndEnabled()) g->Populate(out, *rt);
+        if (const auto* g = ComponentCast<Graphic>(c.get()); g && g->isActiveAndEnabled()) g->Populate(out, *rt);
     });
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -166,7 +167,21 @@ void GameManager::SetupAudioSources(int _value) {
 }
 
 void GameManager::AudioSourceVolume(int _v) {
-  for (AudioSource* s : World::Current().FindObjectsOfType<AudioSource>()) s->SetEnabled(_v == 1);
+  // Runs every frame: the audio system's list holds every source that has woken (a source of an
+  // active entity always has), so no search of the world; only the sources of active entities
+  // that differ from the setting are switched, in creation order.
+  const bool on = _v == 1;
+  AudioSystem* audio = World::Current().GetSystem<AudioSystem>();
+  if (!audio) return;
+  std::vector<AudioSource*> change;
+  for (AudioSource* s : audio->sources()) {
+    const Entity& e = s->entity();
+    if (s->enabled() == on || e.destroyPending() || e.pendingActivation() || !e.activeInHierarchy()) continue;
+    change.push_back(s);
+  }
+  if (change.empty()) return;
+  std::sort(change.begin(), change.end(), [](const AudioSource* a, const AudioSource* b) { return a->instanceId() < b->instanceId(); });
+  for (AudioSource* s : change) s->SetEnabled(on);
 }
 
 void GameManager::Quit() {

@@ -266,3 +266,102 @@ TEST_F(LifecycleTest, ADestroyQueuedDuringASceneUnloadIsDroppedWithTheScene) {
   f.Step(2);
   EXPECT_EQ(f.world.Find("helper"), nullptr);
 }
+
+namespace {
+struct Shape : Component {};
+struct Circle : Shape {};
+struct Square : Component {};
+struct INamed {
+  virtual ~INamed() = default;
+  virtual std::string Name() const = 0;
+};
+// The component part is not the first base here: the lookup must still give the right address.
+struct Label : INamed, Component {
+  std::string Name() const override { return "label"; }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, LookupsFindComponentsByTheirOwnTypeABaseOrAnInterfaceEveryTime) {
+  Entity* a = f.Create("a");
+  auto* square = a->AddComponent<Square>();
+  auto* circle = a->AddComponent<Circle>();
+  auto* label = a->AddComponent<Label>();
+  Entity* b = f.Create("b");
+  auto* shape = b->AddComponent<Shape>();
+  // Each lookup twice: the second answer comes from what the first one learnt about the type.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(a->GetComponent<Shape>(), circle) << "a base finds the derived component";
+    EXPECT_EQ(a->GetComponent<Circle>(), circle);
+    EXPECT_EQ(a->GetComponent<Square>(), square);
+    EXPECT_EQ(a->GetComponent<Label>(), label);
+    ASSERT_NE(a->GetComponent<INamed>(), nullptr);
+    EXPECT_EQ(a->GetComponent<INamed>()->Name(), "label");
+    EXPECT_EQ(a->GetComponent<const INamed>(), static_cast<const INamed*>(label));
+    EXPECT_EQ(b->GetComponent<Shape>(), shape);
+    EXPECT_EQ(b->GetComponent<Circle>(), nullptr) << "a base is not its derived type";
+    EXPECT_EQ(b->GetComponent<INamed>(), nullptr);
+    std::vector<Component*> all;
+    a->GetComponents<Component>(all);
+    EXPECT_EQ(all, (std::vector<Component*>{square, circle, label}));
+    EXPECT_EQ(f.world.FindObjectsOfType<Shape>(), (std::vector<Shape*>{circle, shape}));
+    EXPECT_EQ(f.world.FindObjectsOfType<INamed>(), (std::vector<INamed*>{label}));
+  }
+}
+
+TEST_F(LifecycleTest, ComponentsSwitchedOffAndOnKeepTheirCallOrder) {
+  struct Late : Component {
+    static void Reflect(TypeBuilder<Late>& t) { t.order(5); }
+    void Update() override { g_calls.push_back("late.Update"); }
+  };
+  // Switches others off and on from inside the Update pass.
+  struct Switcher : Component {
+    std::vector<Component*> off, on;
+    void Update() override {
+      for (Component* c : off) c->SetEnabled(false);
+      for (Component* c : on) c->SetEnabled(true);
+      off.clear();
+      on.clear();
+    }
+  };
+  auto* late = f.Create()->AddComponent<Late>();
+  auto* sw = f.Create()->AddComponent<Switcher>();
+  std::vector<Recorder*> r;
+  for (const char* label : {"a", "b", "c", "d", "e"}) {
+    r.push_back(f.Create()->AddComponent<Recorder>());
+    r.back()->label = label;
+  }
+  f.Step();
+  auto updates = [] {
+    std::vector<std::string> out;
+    for (const std::string& c : g_calls)
+      if (c.size() > 7 && c.compare(c.size() - 7, 7, ".Update") == 0) out.push_back(c);
+    return out;
+  };
+  g_calls.clear();
+  r[1]->SetEnabled(false);
+  r[3]->SetEnabled(false);
+  late->SetEnabled(false);
+  f.world.Frame(0.0f);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a.Update", "c.Update", "e.Update"}));
+  g_calls.clear();
+  late->SetEnabled(true);
+  r[3]->SetEnabled(true);
+  r[1]->SetEnabled(true);
+  f.world.Frame(0.0f);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "d.Update", "e.Update", "late.Update"}))
+      << "creation order within an execution order, whatever the order of re-enabling";
+  // Switched during the pass: those switched off miss this pass, those switched on join from the
+  // next.
+  g_calls.clear();
+  sw->off = {r[4], r[0]};
+  f.world.Frame(0.0f);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"b.Update", "c.Update", "d.Update", "late.Update"}));
+  g_calls.clear();
+  sw->on = {r[4], r[0]};
+  f.world.Frame(0.0f);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"b.Update", "c.Update", "d.Update", "late.Update"}));
+  g_calls.clear();
+  f.world.Frame(0.0f);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "d.Update", "e.Update", "late.Update"}));
+}

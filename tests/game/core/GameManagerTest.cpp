@@ -277,3 +277,21 @@ TEST_F(GameManagerTest, ButtonClickWithoutAClipDoesNothingAndBadLinksLogAddExcep
   gm->Redirect("file:///etc/passwd");
   EXPECT_TRUE(Log::Contains("add exception"));
 }
+
+TEST_F(GameManagerTest, TheAudioSettingReachesSourcesOnceTheirEntityIsActive) {
+  GameManager* gm = Build();
+  Entity* hidden = f.Create("Hidden");
+  hidden->SetActive(false);
+  auto* waiting = hidden->AddComponent<AudioSource>();
+  f.Step();
+  gm->TriggerAudio(false);
+  f.Step();
+  EXPECT_FALSE(music->enabled());
+  EXPECT_TRUE(waiting->enabled()) << "an inactive entity's source is left as it is";
+  hidden->SetActive(true);
+  f.Step();
+  EXPECT_FALSE(waiting->enabled());
+  gm->TriggerAudio(true);
+  EXPECT_TRUE(music->enabled());
+  EXPECT_TRUE(waiting->enabled());
+}
