@@ -136,6 +136,12 @@ uint32_t CastSlot() {
   return slot;
 }
 void LearnCast(const TypeInfo& type, uint32_t slot, uint8_t kind);
+/// False only when components of `type` are known not to convert to T.
+template <class T>
+bool MayCast(const TypeInfo& type) {
+  const uint32_t slot = CastSlot<std::remove_cv_t<T>>();
+  return slot >= type.castKinds.size() || type.castKinds[slot] != kCastNone;
+}
 }  // namespace detail
 
 /// `c` as a T (its own type, a base of it or an interface it implements), or null: what

@@ -71,6 +71,7 @@ Component* Entity::Attach(std::unique_ptr<Component> owned, const TypeInfo& type
   c->entity_ = this;
   c->type_ = &type;
   components_.push_back(std::move(owned));
+  componentTypes_.push_back(&type);
   World& world = World::Current();
   world.OnComponentAttached(*c);
   if (awakeDeferred_ || destroyPending_ || !activeInHierarchy_) return c;

@@ -68,6 +68,9 @@ class Entity : public Object {
   Scene* scene_ = nullptr;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  // Each component's type, in the same order: lookups test these (a few hot records) and touch a
+  // component only when its type converts.
+  std::vector<const TypeInfo*> componentTypes_;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when the entity is placed in its scene
@@ -80,15 +83,21 @@ class Entity : public Object {
 
 template <class T>
 T* Entity::GetComponent() const {
-  for (const auto& c : components_)
-    if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyPending_) return t;
+  for (size_t i = 0; i < componentTypes_.size(); ++i) {
+    if (!detail::MayCast<T>(*componentTypes_[i])) continue;
+    Component* c = components_[i].get();
+    if (auto* t = ComponentCast<T>(c); t && !c->destroyPending_) return t;
+  }
   return nullptr;
 }
 
 template <class T>
 void Entity::GetComponents(std::vector<T*>& out) const {
-  for (const auto& c : components_)
-    if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyPending_) out.push_back(t);
+  for (size_t i = 0; i < componentTypes_.size(); ++i) {
+    if (!detail::MayCast<T>(*componentTypes_[i])) continue;
+    Component* c = components_[i].get();
+    if (auto* t = ComponentCast<T>(c); t && !c->destroyPending_) out.push_back(t);
+  }
 }
 
 template <class T>

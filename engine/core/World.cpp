@@ -417,10 +417,11 @@ void World::DestroyNow(Component& c) {
   routines_.StopAll(c, true, true);
   ForgetComponent(c);
   c.Kill();
-  auto& list = c.entity_->components_;
-  for (auto it = list.begin(); it != list.end(); ++it)
-    if (it->get() == &c) {
-      list.erase(it);
+  Entity& e = *c.entity_;
+  for (size_t i = 0; i < e.components_.size(); ++i)
+    if (e.components_[i].get() == &c) {
+      e.componentTypes_.erase(e.componentTypes_.begin() + static_cast<std::ptrdiff_t>(i));
+      e.components_.erase(e.components_.begin() + static_cast<std::ptrdiff_t>(i));
       break;
     }
 }
