@@ -51,7 +51,10 @@ void AudioSource::Play() {
   main_.volumeScale = 1;
   paused_ = false;
   playing_ = main_.clip != nullptr && main_.clip->length() > 0;
-  if (playing_) sys.StartVoice(*this, main_, loop);
+  if (playing_) {
+    sys.MarkSounding(this);
+    sys.StartVoice(*this, main_, loop);
+  }
 }
 
 void AudioSource::Stop() {
@@ -92,7 +95,9 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeSc
   v.clip = std::move(oneShot);
   v.volumeScale = std::max(0.0f, volumeScale);
   oneShots_.push_back(std::move(v));
-  AudioSystem::Get().StartVoice(*this, oneShots_.back(), false);
+  AudioSystem& sys = AudioSystem::Get();
+  sys.MarkSounding(this);
+  sys.StartVoice(*this, oneShots_.back(), false);
 }
 
 void AudioSource::SetTime(float seconds) {

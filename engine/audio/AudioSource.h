@@ -83,6 +83,7 @@ class AudioSource : public Component {
   bool paused_ = false;
   Voice main_;
   std::vector<Voice> oneShots_;
+  bool sounding_ = false;  // in the audio system's list of sources with something playing
   bool hasLastPosition_ = false;
   Vector3 lastPosition_;  // for the doppler velocity
 };

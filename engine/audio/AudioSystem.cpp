@@ -81,6 +81,16 @@ void AudioSystem::Remove(AudioSource* source) {
   StopVoice(source->main_);
   for (auto& v : source->oneShots_) StopVoice(v);
   sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+  if (source->sounding_) {
+    sounding_.erase(std::remove(sounding_.begin(), sounding_.end(), source), sounding_.end());
+    source->sounding_ = false;
+  }
+}
+
+void AudioSystem::MarkSounding(AudioSource* source) {
+  if (source->sounding_) return;
+  source->sounding_ = true;
+  sounding_.push_back(source);
 }
 
 void AudioSystem::AddListener(AudioListener* l) {
@@ -200,16 +210,20 @@ void AudioSystem::EndFrame() {
       for (auto& v : s->oneShots_) PauseVoice(v, globalPaused_);
     }
   }
-  // Nothing below calls out of the audio module, so no source is added or removed while we go.
-  for (size_t i = 0; i < sources_.size(); ++i) {
-    AudioSource* s = sources_[i];
-    // A silent source (nothing playing, no one-shot) has no clock to advance and nothing to send
-    // the device: its position is not read. It has no last position for the doppler either, so
-    // a sound it starts gets its shift from its second frame on.
-    if (!s->playing_ && s->oneShots_.empty()) {
+  // Only the sources with something playing are visited: a silent one (nothing playing, no
+  // one-shot) has no clock to advance and nothing to send the device, so its position is not
+  // read. It keeps no last position for the doppler either: a sound it starts gets its shift from
+  // its second frame on. Nothing below calls out of the audio module, so no source is added or
+  // removed while we go; those found silent leave the list, which keeps its order.
+  size_t kept = 0;
+  for (size_t i = 0; i < sounding_.size(); ++i) {
+    AudioSource* s = sounding_[i];
+    if (!s->playing_ && s->oneShots_.empty()) {  // stopped since its last frame
+      s->sounding_ = false;
       s->hasLastPosition_ = false;
       continue;
     }
+    sounding_[kept++] = s;
     // A clip swapped under a playing source stops it; the next Play starts the new clip.
     if (s->playing_ && s->clip.get() != s->main_.clip.get()) s->Stop();
     if (!globalPaused_) {
@@ -246,6 +260,7 @@ void AudioSystem::EndFrame() {
     s->lastPosition_ = s->transform().position();
     s->hasLastPosition_ = true;
   }
+  sounding_.resize(kept);
 }
 
 }  // namespace engine

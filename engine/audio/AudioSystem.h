@@ -47,6 +47,8 @@ class AudioSystem : public EngineSystem {
   // Used by AudioSource and AudioListener.
   void Add(AudioSource* source);
   void Remove(AudioSource* source);
+  /// The source started its clip or a one-shot: it is clocked from this frame's end until silent.
+  void MarkSounding(AudioSource* source);
   void AddListener(AudioListener* listener);
   void RemoveListener(AudioListener* listener);
   AudioListener* listener() const;
@@ -62,6 +64,7 @@ class AudioSystem : public EngineSystem {
 
   std::unique_ptr<OpenAlDevice> device_;
   std::vector<AudioSource*> sources_;
+  std::vector<AudioSource*> sounding_;  // the sources with a clip or one-shot playing, in the order they started
   std::vector<AudioListener*> listeners_;
   bool globalPaused_ = false;
   bool warnedNoListener_ = false;

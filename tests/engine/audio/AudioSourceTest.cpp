@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -155,6 +157,36 @@ TEST_F(AudioSourceTest, SwappingTheClipOfAPlayingSourceStopsIt) {
   source->Play();
   f.Step(1);
   EXPECT_TRUE(source->isPlaying());
+}
+
+TEST_F(AudioSourceTest, SourcesStartedStoppedAndDestroyedOnDifferentFramesKeepTheirOwnClocks) {
+  std::vector<AudioSource*> s;
+  for (int i = 0; i < 4; ++i) {
+    s.push_back(f.Create("S" + std::to_string(i))->AddComponent<AudioSource>());
+    s.back()->clip = AssetRef<AudioClip>("test-half-second");
+    s.back()->loop = true;
+  }
+  s[0]->Play();
+  f.Step(3);
+  s[1]->Play();
+  s[2]->PlayOneShot(AssetRef<AudioClip>("test-click"));
+  f.Step(3);
+  s[0]->Stop();
+  f.world.Destroy(&s[1]->entity());  // destroyed while playing
+  f.Step(1);
+  s[0]->Play();  // again, after a frame silent
+  s[3]->Play();
+  f.Step(2);
+  EXPECT_NEAR(s[0]->time(), 2.0f / 30, 1e-4f);
+  EXPECT_NEAR(s[3]->time(), 2.0f / 30, 1e-4f);
+  EXPECT_EQ(s[2]->oneShotCount(), 0) << "the 0.1 s one-shot ran out after 6 frames";
+  EXPECT_FALSE(s[2]->isPlaying());
+  s[2]->Play();
+  s[0]->Pause();
+  f.Step(4);
+  EXPECT_NEAR(s[0]->time(), 2.0f / 30, 1e-4f) << "paused";
+  EXPECT_NEAR(s[2]->time(), 4.0f / 30, 1e-4f);
+  EXPECT_NEAR(s[3]->time(), 6.0f / 30, 1e-4f);
 }
 
 TEST_F(AudioSourceTest, AttenuationFollowsTheRolloffMode) {
