@@ -106,9 +106,14 @@ void World::CallbackList::Remove(Component* c) {
   auto it = std::lower_bound(items.begin(), items.end(), key, [](const Entry& a, const Entry& b) {
     return a.order != b.order ? a.order < b.order : a.id < b.id;
   });
-  if (it == items.end() || it->c != c) return;
-  it->c = nullptr;
-  hasHoles = true;
+  // A component switched off and on again between two passes has its old, emptied entry (same
+  // key) before the live one.
+  for (; it != items.end() && it->order == key.order && it->id == key.id; ++it)
+    if (it->c == c) {
+      it->c = nullptr;
+      hasHoles = true;
+      return;
+    }
 }
 
 void World::CallbackList::Compact() {

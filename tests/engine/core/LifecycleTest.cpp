@@ -364,4 +364,11 @@ TEST_F(LifecycleTest, ComponentsSwitchedOffAndOnKeepTheirCallOrder) {
   g_calls.clear();
   f.world.Frame(0.0f);
   EXPECT_EQ(updates(), (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "d.Update", "e.Update", "late.Update"}));
+  // Off, on and off again between two passes: it stays off.
+  g_calls.clear();
+  r[2]->SetEnabled(false);
+  r[2]->SetEnabled(true);
+  r[2]->SetEnabled(false);
+  f.world.Frame(0.0f);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a.Update", "b.Update", "d.Update", "e.Update", "late.Update"}));
 }
