@@ -10,7 +10,9 @@
 // frame percentiles; the physics sections of the frame profiler are printed apart.
 //
 //   build-perf/bench/physics_floor/physics_floor --pedestrians 150 --cars 60 --cops 16 --copcars 4
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -211,9 +213,20 @@ int main(int argc, char** argv) {
   std::vector<bench::Share> categories, sections;
   bench::ProfilerShares(frames, totalMs, categories, sections);
   int sleeping = 0, bodies = 0;
+  // The bodies' final poses, bit for bit (FNV-1a): equal fingerprints of two builds say that a
+  // change kept the simulation exactly.
+  uint64_t fingerprint = 1469598103934665603ull;
+  auto mix = [&fingerprint](float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int b = 0; b < 4; ++b) fingerprint = (fingerprint ^ ((bits >> (8 * b)) & 0xFFu)) * 1099511628211ull;
+  };
   for (Rigidbody* rb : world.FindObjectsOfType<Rigidbody>()) {
     ++bodies;
     sleeping += rb->IsSleeping() ? 1 : 0;
+    const Vector3 p = rb->position();
+    const Quaternion q = rb->rotation();
+    for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) mix(v);
   }
   const double peakRss = bench::PeakRssMiB();
   if (!flags.On("quiet")) {
@@ -224,6 +237,8 @@ int main(int argc, char** argv) {
     std::printf("bodies from: %s", boxes || used.empty() ? "the stand-ins (capsules, boxes on wheels)" : "templates");
     for (const std::string& n : used) std::printf(" %s", n.c_str());
     std::printf("\n");
+    std::printf("end state fingerprint %016llx (the bodies' final poses; equal when a change keeps the simulation)\n",
+                static_cast<unsigned long long>(fingerprint));
     bench::PrintFrameStats("frame cost (physics floor)", stats);
     bench::PrintShares("top sections", sections, 10);
   }
@@ -248,6 +263,9 @@ int main(int argc, char** argv) {
     out["cars"] = placedCars;
     out["rigidbodies"] = bodies;
     out["asleepAtEnd"] = sleeping;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fingerprint));
+    out["fingerprint"] = hex;
     out["peakRssMiB"] = peakRss;
     std::ofstream f(jsonPath);
     f << out.dump(1) << "\n";
