@@ -71,6 +71,7 @@ void Scene::Adopt(Entity& root) {
   if (Transform* p = root.transform_.parent()) {
     // Leave the old parent; the subtree becomes a root here.
     auto& sib = p->children_;
+    root.transform_.PropagateStamp(Transform::NewChangeStamp());  // the old chain sees the subtree leave
     sib.erase(std::find(sib.begin(), sib.end(), &root.transform_));
     root.transform_.parent_ = nullptr;
     root.transform_.MarkDirty(true);

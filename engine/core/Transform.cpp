@@ -20,7 +20,16 @@ const std::shared_ptr<Lifetime>& Transform::lifetime() const { return entity_->l
 // to an old value. A descendant's change stamp is the newest own stamp on its chain.
 void Transform::MarkDirty(bool bumpStamp) {
   version_ = ++g_poseVersion;
-  if (bumpStamp) ownStamp_ = ++g_changeStamp;
+  if (bumpStamp) {
+    ownStamp_ = ++g_changeStamp;
+    PropagateStamp(ownStamp_);
+  }
+}
+
+// Stamps only grow, so an ancestor already at `stamp` or beyond has all of its own ancestors
+// there too: the walk stops at the first one (the second bone of a pose batch stops at once).
+void Transform::PropagateStamp(uint64_t stamp) {
+  for (Transform* t = this; t && t->subtreeStamp_ < stamp; t = t->parent_) t->subtreeStamp_ = stamp;
 }
 
 uint64_t Transform::NewChangeStamp() { return ++g_changeStamp; }
@@ -29,6 +38,7 @@ void Transform::MarkDirtyShared(uint64_t stamp) {
   version_ = ++g_poseVersion;
   // A stamp issued before another stamped write would read as older than that write.
   ownStamp_ = stamp == g_changeStamp ? stamp : ++g_changeStamp;
+  PropagateStamp(ownStamp_);
 }
 
 void Transform::SetLocalRotation(const Quaternion& q, uint64_t sharedStamp) {
@@ -279,6 +289,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
   Scene* scene = entity_->scene();
   if (parent_) {
+    PropagateStamp(NewChangeStamp());  // the old chain sees the subtree leave
     auto& list = parent_->children_;
     list.erase(std::find(list.begin(), list.end(), this));
   } else if (scene) {

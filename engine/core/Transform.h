@@ -113,6 +113,10 @@ class Transform {
     for (const Transform* t = parent_; t; t = t->parent_) s = s > t->ownStamp_ ? s : t->ownStamp_;
     return s;
   }
+  /// Newest change stamp written to this transform or any transform below it (re-parenting counts
+  /// for the old and the new chain). While a root's value holds, nothing in its hierarchy moved
+  /// for consumers of change stamps: whole untouched trees (a static city) need no look.
+  uint64_t subtreeStamp() const { return subtreeStamp_; }
   /// Sets the world pose without bumping the change stamp (physics writing a body's pose back).
   void SetWorldPoseFromSimulation(const Vector3& p, const Quaternion& q);
 
@@ -124,6 +128,8 @@ class Transform {
   /// The local pose changed (and, with `bumpStamp`, the world pose as consumers see it).
   void MarkDirty(bool bumpStamp);
   void MarkDirtyShared(uint64_t stamp);
+  /// Raises the subtree stamps of this transform and its ancestors to `stamp`.
+  void PropagateStamp(uint64_t stamp);
   /// Brings the cached world values up to date; returns the newest pose version on the chain.
   uint64_t UpdateWorld() const;
 
@@ -136,6 +142,7 @@ class Transform {
 
   uint64_t version_ = 0;   // pose version of the last write to the local values
   uint64_t ownStamp_ = 0;  // change stamp of the last stamped write to this transform itself
+  uint64_t subtreeStamp_ = 0;  // newest stamp written here or below (never below a child's)
   mutable uint64_t worldKey_ = ~uint64_t{0};  // chain version the world values were made from
   mutable uint64_t batchMark_ = 0;  // the WorldPositions call that last brought it up to date
   mutable Vector3 worldPosition_ = Vector3::zero;

@@ -84,6 +84,13 @@ class Collider : public Component {
   bool builtTrigger_ = false;
   int builtLayer_ = 0;
   uint64_t seenStamp_ = 0;
+  // The root of the collider's hierarchy at the last sync and its subtree stamp then: while it
+  // holds, no transform of the tree was written, and the collider's pose needs no look.
+  const Transform* syncRoot_ = nullptr;
+  std::shared_ptr<Lifetime> syncRootLife_;
+  uint64_t syncRootStamp_ = 0;
+  float builtFriction_ = 0.6f;    // the values its own object was given
+  float builtBounciness_ = 0.0f;
   bool underDynamic_ = false;
   Vector3 syncedPosition_ = Vector3::zero;
   Quaternion syncedRotation_ = Quaternion::identity;

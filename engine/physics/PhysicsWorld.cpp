@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Joint.h"
@@ -516,10 +517,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   Erase(m.pendingColliders, &c);
   Erase(m.dirtyObjects, &c);
   // Pairs with a collider that leaves end without exit events.
-  for (auto it = m.pairs.begin(); it != m.pairs.end();) {
-    if (it->second.a.get() == &c || it->second.b.get() == &c || !it->second.a || !it->second.b) it = m.pairs.erase(it);
-    else ++it;
-  }
+  std::erase_if(m.pairs, [&c](const PhysicsPairState& st) { return st.a == &c || st.b == &c; });
   c.shape_.reset();
   c.world_ = nullptr;
 }
@@ -645,6 +643,8 @@ void PhysicsWorld::BuildOwnObject(Collider& c) {
   obj->setCollisionFlags(flags);
   obj->setFriction(c.friction);
   obj->setRestitution(c.bounciness);
+  c.builtFriction_ = c.friction;
+  c.builtBounciness_ = c.bounciness;
   // Static objects sleep: they never need an AABB update unless moved (updateSingleAabb).
   obj->forceActivationState(c.owner_ ? ACTIVE_TAG : ISLAND_SLEEPING);
   c.syncedPosition_ = c.worldCenter();
@@ -970,22 +970,36 @@ void PhysicsWorld::SyncTransforms() {
   // A copy (re-attaching edits the list), kept between steps: no allocation per step.
   std::vector<Collider*>& colliders = m.syncColliders;
   colliders = m.colliders;
-  // The walk over every collider (the static city's thousands) waits on memory: a collider, its
-  // entity, its transform. Fetching a few colliders ahead, and the entities of the nearer ones,
-  // lets those loads overlap instead of coming one after another.
+  // The walk over every collider (the static city's thousands) waits on memory: a collider and
+  // its entity (the layer). Fetching a few colliders ahead, and the entities of the nearer ones,
+  // lets those loads overlap instead of coming one after another. The transform is looked at
+  // only when its tree was written since the last step (the root's subtree stamp moved).
   constexpr size_t kAheadCollider = 16, kAheadEntity = 8;
   const size_t count = colliders.size();
   for (size_t i = 0; i < count; ++i) {
-    if (i + kAheadCollider < count) __builtin_prefetch(colliders[i + kAheadCollider]);
-    if (i + kAheadEntity < count) {
-      const Entity* ahead = &colliders[i + kAheadEntity]->entity();
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(&ahead->transform());
+    if (i + kAheadCollider < count) {
+      // The walk reads most of a collider (its settings, the built values and, for a box, the
+      // size after them): every line of it.
+      const char* ahead = reinterpret_cast<const char*>(colliders[i + kAheadCollider]);
+      for (size_t offset = 0; offset < sizeof(BoxCollider); offset += 64) __builtin_prefetch(ahead + offset);
     }
+    // The entity's layer sits just after its transform.
+    if (i + kAheadEntity < count) __builtin_prefetch(&colliders[i + kAheadEntity]->entity().transform() + 1);
     Collider* c = colliders[i];
     if (c->world_ != this) continue;
     const Transform& t = c->transform();
-    const uint64_t stamp = t.changeStamp();
+    uint64_t stamp = c->seenStamp_;
+    const Transform* root = c->syncRoot_;
+    if (!root || !c->syncRootLife_->alive || root->parent() || root->subtreeStamp() != c->syncRootStamp_) {
+      stamp = t.changeStamp();
+      root = &t;
+      while (root->parent()) root = root->parent();
+      if (root != c->syncRoot_) {
+        c->syncRoot_ = root;
+        c->syncRootLife_ = root->lifetime();
+      }
+      c->syncRootStamp_ = root->subtreeStamp();
+    }
     const bool moved = stamp != c->seenStamp_;
     if (moved && c->owner_ != NearestBody(*c, this)) {  // re-parented under another body
       DetachCollider(*c);
@@ -1020,8 +1034,8 @@ void PhysicsWorld::SyncTransforms() {
         }
       }
       // Written only when edited: most colliders never change theirs.
-      if (c->object_->getFriction() != c->friction) c->object_->setFriction(c->friction);
-      if (c->object_->getRestitution() != c->bounciness) c->object_->setRestitution(c->bounciness);
+      if (c->builtFriction_ != c->friction) c->object_->setFriction(c->builtFriction_ = c->friction);
+      if (c->builtBounciness_ != c->bounciness) c->object_->setRestitution(c->builtBounciness_ = c->bounciness);
     } else if (c->owner_) {
       if (shapeChanged || layerChanged) {
         c->shapeDirty_ = shapeChanged || c->shapeDirty_;
@@ -1195,15 +1209,8 @@ void PhysicsWorld::PhysicsStep(float dt) {
 namespace {
 bool CanReceive(const Entity& e) { return e.alive() && e.activeInHierarchy() && !e.destroyPending(); }
 
-enum class EventKind { Enter, Stay, Exit };
+using EventKind = PhysicsEventKind;
 
-struct PendingEvent {
-  EventKind kind;
-  PhysicsPairState pair;
-};
-
-// Delivers one side of a pair event: to the components of `self`'s entity and of its body's
-// entity. Disabled components get it too; inactive or destroy-pending entities do not.
 uint32_t HookBit(EventKind kind, bool trigger) {
   switch (kind) {
     case EventKind::Enter: return trigger ? kCbTriggerEnter : kCbCollisionEnter;
@@ -1220,47 +1227,74 @@ bool Wants(const Entity& e, uint32_t bit) {
   return false;
 }
 
-void DeliverSide(EventKind kind, bool trigger, Collider& self, Collider& other, const PhysicsPairState& pair, bool selfIsA) {
+// The entities a side's events go to: the collider's own and its body's.
+void ReceiversOf(const Collider& self, Entity* out[2]) {
+  out[0] = &const_cast<Collider&>(self).entity();
+  out[1] = nullptr;
+  if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->entity() != out[0]) out[1] = &rb->entity();
+}
+
+bool SideWants(const Collider& self, uint32_t bit) {
+  Entity* receivers[2];
+  ReceiversOf(self, receivers);
+  return Wants(*receivers[0], bit) || (receivers[1] && Wants(*receivers[1], bit));
+}
+
+// Delivers one side of a pair event: to the components of `self`'s entity and of its body's
+// entity. Disabled components get it too; inactive or destroy-pending entities do not.
+void DeliverSide(const PhysicsPendingEvent& ev, Collider& self, Collider& other, bool selfIsA,
+                 const std::vector<ContactPoint>& contacts, Collision& collision) {
   // Most pairs (a walker's stay on the ground) reach no component that takes the callback: those
   // cost neither the receivers' lists nor the collision's copy of the contacts.
-  const uint32_t bit = HookBit(kind, trigger);
-  Entity* receivers[2] = {&self.entity(), nullptr};
-  if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->entity() != &self.entity()) receivers[1] = &rb->entity();
+  const uint32_t bit = HookBit(ev.kind, ev.trigger);
+  Entity* receivers[2];
+  ReceiversOf(self, receivers);
   if (!Wants(*receivers[0], bit) && !(receivers[1] && Wants(*receivers[1], bit))) return;
-  Collision collision;
-  if (!trigger) {
+  if (!ev.trigger) {
     Rigidbody* orb = other.attachedRigidbody();
     collision.collider = &other;
     collision.rigidbody = orb;
     collision.transform = orb ? &orb->transform() : &other.transform();
     collision.entity = &other.entity();
-    if (kind != EventKind::Exit) {
-      collision.contacts = pair.contacts;
+    collision.contacts.clear();
+    collision.relativeVelocity = Vector3::zero;
+    collision.impulse = Vector3::zero;
+    if (ev.kind != EventKind::Exit) {
+      collision.contacts.assign(contacts.begin() + ev.first, contacts.begin() + ev.first + ev.count);
       for (ContactPoint& cp : collision.contacts) {
         cp.thisCollider = &self;
         cp.otherCollider = &other;
         if (!selfIsA) cp.normal = -cp.normal;
       }
-      collision.relativeVelocity = selfIsA ? pair.relativeVelocity : -pair.relativeVelocity;
-      collision.impulse = selfIsA ? pair.impulseOnA : -pair.impulseOnA;
+      collision.relativeVelocity = selfIsA ? ev.relativeVelocity : -ev.relativeVelocity;
+      collision.impulse = selfIsA ? ev.impulseOnA : -ev.impulseOnA;
     }
   }
+  // The receivers' components, held by reference: a callback may destroy the next one. Most
+  // entities have a few components; more than the inline room go to a list.
+  constexpr size_t kInline = 16;
   for (Entity* e : receivers) {
     if (!e || !CanReceive(*e)) continue;
-    std::vector<Ref<Component>> targets;
-    for (const auto& c : e->components())
-      if (!(c->type().skipMask & bit)) targets.emplace_back(c.get());
-    for (const Ref<Component>& ref : targets) {
-      Component* c = ref.get();
+    Ref<Component> inlineTargets[kInline];
+    std::vector<Ref<Component>> moreTargets;
+    size_t n = 0;
+    for (const auto& c : e->components()) {
+      if (c->type().skipMask & bit) continue;
+      if (n < kInline) inlineTargets[n].Reset(c.get());
+      else moreTargets.emplace_back(c.get());
+      ++n;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = (i < kInline ? inlineTargets[i] : moreTargets[i - kInline]).get();
       if (!c || c->destroyPending() || !CanReceive(*e)) continue;
-      if (trigger) {
-        switch (kind) {
+      if (ev.trigger) {
+        switch (ev.kind) {
           case EventKind::Enter: Dispatch::TriggerEnter(*c, other); break;
           case EventKind::Stay: Dispatch::TriggerStay(*c, other); break;
           case EventKind::Exit: Dispatch::TriggerExit(*c, other); break;
         }
       } else {
-        switch (kind) {
+        switch (ev.kind) {
           case EventKind::Enter: Dispatch::CollisionEnter(*c, collision); break;
           case EventKind::Stay: Dispatch::CollisionStay(*c, collision); break;
           case EventKind::Exit: Dispatch::CollisionExit(*c, collision); break;
@@ -1279,7 +1313,15 @@ Vector3 PhysicsWorld::PreStepPointVelocity(const Rigidbody* rb, const Vector3& p
 
 void PhysicsWorld::DeliverContacts() {
   Impl& m = *impl_;
-  std::map<std::pair<uint32_t, uint32_t>, PhysicsPairState> current;
+  // The step's touching points, keyed by their collider pair. The lists are kept between steps:
+  // after the first steps a step allocates nothing here. A step run from one of the callbacks
+  // (tests do) uses lists of its own, leaving the outer delivery's as they are.
+  const bool nested = m.delivering;
+  std::unique_ptr<PhysicsDeliveryScratch> nestedScratch;
+  if (nested) nestedScratch = std::make_unique<PhysicsDeliveryScratch>();
+  PhysicsDeliveryScratch& scratch = nested ? *nestedScratch : m.delivery;
+  std::vector<PhysicsStepPoint>& points = scratch.points;
+  points.clear();
   btDispatcher& dispatcher = *m.dispatcher;
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
@@ -1299,61 +1341,99 @@ void PhysicsWorld::DeliverContacts() {
       Collider* c1 = ColliderOf(o1, pt.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
       const bool zeroIsA = c0->instanceId() < c1->instanceId();
-      const auto key = zeroIsA ? std::make_pair(c0->instanceId(), c1->instanceId())
-                               : std::make_pair(c1->instanceId(), c0->instanceId());
-      PhysicsPairState& st = current[key];
-      if (!st.a) {
-        st.a = zeroIsA ? c0 : c1;
-        st.b = zeroIsA ? c1 : c0;
-        st.trigger = trigger;
+      PhysicsStepPoint sp;
+      sp.a = zeroIsA ? c0 : c1;
+      sp.b = zeroIsA ? c1 : c0;
+      sp.key = (static_cast<uint64_t>(sp.a->instanceId()) << 32) | sp.b->instanceId();
+      sp.seq = static_cast<uint32_t>(points.size());
+      sp.trigger = trigger;
+      sp.hasPoint = !trigger;
+      sp.impulse = 0;
+      if (!trigger) {
+        // Bullet's normal points from body 1 to body 0.
+        const Vector3 n01 = FromBt(pt.m_normalWorldOnB);
+        sp.cp.point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
+        sp.cp.normal = zeroIsA ? n01 : -n01;
+        sp.cp.separation = pt.getDistance();
+        sp.impulse = pt.getAppliedImpulse();
       }
-      if (trigger) continue;
-      // Bullet's normal points from body 1 to body 0.
-      const Vector3 n01 = FromBt(pt.m_normalWorldOnB);
-      ContactPoint cp;
-      cp.point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
-      cp.normal = zeroIsA ? n01 : -n01;
-      cp.separation = pt.getDistance();
-      if (st.contacts.empty()) {
-        Rigidbody* ra = st.a->owner_;
-        Rigidbody* rbb = st.b->owner_;
-        st.relativeVelocity = PreStepPointVelocity(rbb, cp.point) - PreStepPointVelocity(ra, cp.point);
-      }
-      st.impulseOnA += cp.normal * pt.getAppliedImpulse();
-      st.contacts.push_back(cp);
+      points.push_back(sp);
     }
   }
-  // Compare with the last step.
-  std::vector<PendingEvent> events;
-  events.reserve(current.size());
-  for (auto& [key, st] : current) {
-    const bool was = m.pairs.count(key) != 0;
-    // The contacts go with the event: the pair kept for the next step needs only its colliders
-    // (an exit carries no contacts).
-    events.push_back({was ? EventKind::Stay : EventKind::Enter, std::move(st)});
-    const PhysicsPairState& moved = events.back().pair;
-    st = PhysicsPairState{};
-    st.a = moved.a;
-    st.b = moved.b;
-    st.trigger = moved.trigger;
+  std::sort(points.begin(), points.end(), [](const PhysicsStepPoint& x, const PhysicsStepPoint& y) {
+    return x.key != y.key ? x.key < y.key : x.seq < y.seq;
+  });
+  // One entry per pair; the first point's kind (trigger or not) is the pair's.
+  std::vector<PhysicsStepPair>& pairs = scratch.pairs;
+  std::vector<ContactPoint>& contacts = scratch.contacts;
+  pairs.clear();
+  contacts.clear();
+  for (const PhysicsStepPoint& sp : points) {
+    if (pairs.empty() || pairs.back().pair.key != sp.key) {
+      PhysicsStepPair p;
+      p.pair = {sp.key, sp.a, sp.b, sp.trigger};
+      p.first = static_cast<uint32_t>(contacts.size());
+      pairs.push_back(p);
+    }
+    PhysicsStepPair& p = pairs.back();
+    if (p.pair.trigger || !sp.hasPoint) continue;
+    if (p.count == 0) p.relativeVelocity = PreStepPointVelocity(p.pair.b->owner_, sp.cp.point) - PreStepPointVelocity(p.pair.a->owner_, sp.cp.point);
+    p.impulseOnA += sp.cp.normal * sp.impulse;
+    contacts.push_back(sp.cp);
+    ++p.count;
   }
-  for (auto& [key, st] : m.pairs)
-    if (!current.count(key) && st.a && st.b && st.a->registered() && st.b->registered())
-      events.push_back({EventKind::Exit, st});
-  m.pairs = std::move(current);
-  // Triggers first, then collisions; within each, pair order (creation order of the colliders).
-  std::stable_sort(events.begin(), events.end(),
-                   [](const PendingEvent& x, const PendingEvent& y) { return x.pair.trigger && !y.pair.trigger; });
-  for (const PendingEvent& ev : events) {
-    Collider* a = ev.pair.a.get();
-    Collider* b = ev.pair.b.get();
-    if (!a || !b) continue;
-    DeliverSide(ev.kind, ev.pair.trigger, *a, *b, ev.pair, true);
-    a = ev.pair.a.get();
-    b = ev.pair.b.get();
-    if (!a || !b) continue;
-    DeliverSide(ev.kind, ev.pair.trigger, *b, *a, ev.pair, false);
+  // Compare with the last step (both sorted by key). An event is made only where a component
+  // of a side may take it; the pair is kept either way, so Enter, Stay and Exit stay in order.
+  std::vector<PhysicsPendingEvent>& out = scratch.events;
+  out.clear();
+  auto add = [&](EventKind kind, const PhysicsPairState& st, const PhysicsStepPair* sp) {
+    const uint32_t bit = HookBit(kind, st.trigger);
+    if (!SideWants(*st.a, bit) && !SideWants(*st.b, bit)) return;
+    PhysicsPendingEvent ev{kind, st.trigger, Ref<Collider>(st.a), Ref<Collider>(st.b)};
+    if (sp) {
+      ev.first = sp->first;
+      ev.count = sp->count;
+      ev.relativeVelocity = sp->relativeVelocity;
+      ev.impulseOnA = sp->impulseOnA;
+    }
+    out.push_back(std::move(ev));
+  };
+  size_t prev = 0;
+  for (const PhysicsStepPair& sp : pairs) {
+    while (prev < m.pairs.size() && m.pairs[prev].key < sp.pair.key) ++prev;
+    const bool was = prev < m.pairs.size() && m.pairs[prev].key == sp.pair.key;
+    add(was ? EventKind::Stay : EventKind::Enter, sp.pair, &sp);
   }
+  {
+    size_t cur = 0;
+    for (const PhysicsPairState& st : m.pairs) {
+      while (cur < pairs.size() && pairs[cur].pair.key < st.key) ++cur;
+      if (cur < pairs.size() && pairs[cur].pair.key == st.key) continue;
+      if (st.a->registered() && st.b->registered()) add(EventKind::Exit, st, nullptr);
+    }
+  }
+  m.pairs.clear();
+  for (const PhysicsStepPair& sp : pairs) m.pairs.push_back(sp.pair);
+  // Triggers first, then collisions; within each, pair order (creation order of the colliders),
+  // the pairs of this step before the exits.
+  m.delivering = true;
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool triggers = pass == 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      const PhysicsPendingEvent& ev = out[i];
+      if (ev.trigger != triggers) continue;
+      Collider* a = ev.a.get();
+      Collider* b = ev.b.get();
+      if (!a || !b) continue;
+      DeliverSide(ev, *a, *b, true, contacts, scratch.collision);
+      a = ev.a.get();
+      b = ev.b.get();
+      if (!a || !b) continue;
+      DeliverSide(ev, *b, *a, false, contacts, scratch.collision);
+    }
+  }
+  m.delivering = nested;
+  out.clear();  // drops the references
 }
 
 // ---- dump ----

@@ -17,6 +17,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/ContactPoint.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -80,13 +81,54 @@ class IgnoredColliderPairs {
   static constexpr size_t kMinSweep = 256;
 };
 
-/// One touching pair of colliders at the end of a step.
+/// One touching pair of colliders at the end of a step, kept for the next step's compare. The
+/// pointers are plain: a collider that leaves the world takes its pairs along (RemoveCollider).
 struct PhysicsPairState {
-  Ref<Collider> a, b;  // a has the lower instance id
+  uint64_t key = 0;        // (lower instance id << 32) | higher instance id
+  Collider* a = nullptr;   // the lower instance id
+  Collider* b = nullptr;
   bool trigger = false;
-  std::vector<ContactPoint> contacts;  // seen from a (normals point from b to a)
+};
+
+/// A touching pair of the step being delivered: its contact points are a range of the step's list.
+struct PhysicsStepPair {
+  PhysicsPairState pair;
+  uint32_t first = 0, count = 0;             // range in PhysicsWorld::Impl::stepContacts
   Vector3 relativeVelocity = Vector3::zero;  // velocity of b relative to a at the first point
   Vector3 impulseOnA = Vector3::zero;
+};
+
+/// A contact point as the manifolds give it, before grouping by pair.
+struct PhysicsStepPoint {
+  uint64_t key;
+  uint32_t seq;  // order of arrival: points of a pair keep the manifolds' order
+  Collider* a;
+  Collider* b;
+  bool trigger;
+  bool hasPoint;    // false for a trigger's overlap (no contact points)
+  ContactPoint cp;  // seen from a
+  float impulse;
+};
+
+enum class PhysicsEventKind : uint8_t { Enter, Stay, Exit };
+
+/// An event to deliver, made only when a component on a side's entities may take it.
+struct PhysicsPendingEvent {
+  PhysicsEventKind kind;
+  bool trigger;
+  Ref<Collider> a, b;
+  uint32_t first = 0, count = 0;  // contacts (Enter and Stay of collisions)
+  Vector3 relativeVelocity = Vector3::zero;
+  Vector3 impulseOnA = Vector3::zero;
+};
+
+/// The lists of one contact delivery.
+struct PhysicsDeliveryScratch {
+  std::vector<PhysicsStepPoint> points;
+  std::vector<PhysicsStepPair> pairs;
+  std::vector<ContactPoint> contacts;
+  std::vector<PhysicsPendingEvent> events;
+  Collision collision;  // filled per delivered side (its contact list keeps its capacity)
 };
 
 struct PhysicsWorld::Impl {
@@ -113,7 +155,9 @@ struct PhysicsWorld::Impl {
   std::vector<Collider*> dirtyObjects;        // own object (static / trigger) to rebuild
   bool depthOrderDirty = true;
   IgnoredColliderPairs ignoredPairs;
-  std::map<std::pair<uint32_t, uint32_t>, PhysicsPairState> pairs;  // touching at the last step
+  std::vector<PhysicsPairState> pairs;  // touching at the last step, sorted by key
+  PhysicsDeliveryScratch delivery;  // kept between steps, so that a step allocates nothing
+  bool delivering = false;           // inside the callbacks of a step's contact delivery
 
   Impl();
   ~Impl();

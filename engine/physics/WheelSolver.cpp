@@ -136,10 +136,20 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
   // Sprung masses from the layout.
   // Scratch lists kept between calls (the solver runs on the main thread, one car at a time), so
   // a step allocates nothing per car.
+  // Each wheel's frame, read once: the top of its travel and its rotation (its up and right axes).
+  struct Frame {
+    Vector3 top;
+    Quaternion rotation;
+  };
+  static std::vector<Frame> frames;
+  frames.clear();
+  for (WheelCollider* w : wheels) {
+    const Transform& t = w->transform();
+    frames.push_back({t.TransformPoint(w->center), t.rotation()});
+  }
   static std::vector<btVector3> layout;
   layout.clear();
-  for (WheelCollider* w : wheels)
-    layout.push_back(xf.getBasis().transpose() * (ToBt(w->transform().TransformPoint(w->center)) - com));
+  for (const Frame& fr : frames) layout.push_back(xf.getBasis().transpose() * (ToBt(fr.top) - com));
   static std::vector<float> sprung;
   SprungMasses(layout, rb.mass, sprung);
 
@@ -150,10 +160,10 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
   // One broadphase walk for the box around all the wheel rays of the car instead of one per ray
   // (each walk of the city's tree waits on memory at every node).
   Vector3 lo = Vector3::one * Mathf::Infinity, hi = -lo;
-  for (WheelCollider* w : wheels) {
-    const Transform& t = w->transform();
-    const Vector3 top = t.TransformPoint(w->center);
-    const Vector3 bottom = top - t.up() * (Mathf::Max(w->suspensionDistance, 0.0f) + Mathf::Max(w->radius, 0.01f));
+  for (size_t i = 0; i < wheels.size(); ++i) {
+    const WheelCollider* w = wheels[i];
+    const Vector3 top = frames[i].top;
+    const Vector3 bottom = top - frames[i].rotation * Vector3::up * (Mathf::Max(w->suspensionDistance, 0.0f) + Mathf::Max(w->radius, 0.01f));
     lo = Vector3::Min(lo, Vector3::Min(top, bottom));
     hi = Vector3::Max(hi, Vector3::Max(top, bottom));
   }
@@ -163,6 +173,7 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
 
   static std::vector<Contact> contacts;
   contacts.clear();
+  int maskLayer = -1;
   for (size_t i = 0; i < wheels.size(); ++i) {
     WheelCollider* w = wheels[i];
     w->sprungMass_ = sprung[i];
@@ -173,15 +184,20 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
     const float damp = w->wheelDampingRate * w->spin_ * dt / inertia;
     w->spin_ = Mathf::Abs(damp) >= Mathf::Abs(w->spin_) ? 0.0f : w->spin_ - damp;
 
-    const Transform& t = w->transform();
-    const Vector3 up = t.up();
-    const Vector3 top = t.TransformPoint(w->center);
+    const Quaternion rotation = frames[i].rotation;
+    const Vector3 up = rotation * Vector3::up;
+    const Vector3 top = frames[i].top;
     const float travel = Mathf::Max(w->suspensionDistance, 0.0f);
     const float rayLength = travel + radius;
-    uint32_t mask = 0;
-    for (int b = 0; b < 32; ++b)
-      if (world.LayersCollide(w->entity().layer(), b)) mask |= 1u << b;
-    filter.layerMask = LayerMask(mask);
+    // The layers the wheel's ray sees (the wheels of a car share theirs: worked out once).
+    const int layer = w->entity().layer();
+    if (layer != maskLayer) {
+      uint32_t mask = 0;
+      for (int b = 0; b < 32; ++b)
+        if (world.LayersCollide(layer, b)) mask |= 1u << b;
+      filter.layerMask = LayerMask(mask);
+      maskLayer = layer;
+    }
     RaycastHit hit;
     if (!PhysicsQueries::RayClosestAmong(candidates, top, -up, rayLength, filter, hit)) {
       w->grounded_ = false;
@@ -231,10 +247,10 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
     if (dynamic) st.Apply(c.normal * c.springImpulse, c.ra);
 
     // Rolling and sideways directions in the ground plane.
-    const Vector3 heading = t.rotation() * (Quaternion::AngleAxis(w->steerAngle, Vector3::up) * Vector3::forward);
+    const Vector3 heading = rotation * (Quaternion::AngleAxis(w->steerAngle, Vector3::up) * Vector3::forward);
     btVector3 f = ToBt(heading);
     f -= c.normal * c.normal.dot(f);
-    if (f.length2() < 1e-8f) f = c.normal.cross(ToBt(t.right()));
+    if (f.length2() < 1e-8f) f = c.normal.cross(ToBt(rotation * Vector3::right));
     f.normalize();
     c.forward = f;
     c.side = c.normal.cross(f);

@@ -196,8 +196,18 @@ TEST(TransformTest, CachedWorldPosesFollowEveryKindOfWriteAnywhereOnTheChain) {
     ExpectNear(leaf.position(), Composed(leaf));
     const Vector3 before = leaf.position();
     const uint64_t stamp = leaf.changeStamp();
+    const uint64_t rootTree = root.subtreeStamp(), otherTree = other.subtreeStamp();
 
     c.write(root, mid, leaf, other);
+    // The root of the leaf's tree carries its newest stamp, and the tree it left or was written
+    // in shows a change: consumers skip whole trees whose root's subtree stamp held.
+    EXPECT_GE(leaf.root()->subtreeStamp(), leaf.changeStamp());
+    if (c.stamped) {
+      EXPECT_GT(root.subtreeStamp(), rootTree);
+    } else {
+      EXPECT_EQ(root.subtreeStamp(), rootTree);
+      EXPECT_EQ(other.subtreeStamp(), otherTree);
+    }
     ExpectNear(leaf.position(), Composed(leaf));
     ExpectNear(mid.position(), Composed(mid));
     ExpectNear(leaf.TransformPoint({0, 0, 1}), Composed(leaf) + leaf.rotation() * Vector3::Scale(leaf.lossyScale(), {0, 0, 1}));
