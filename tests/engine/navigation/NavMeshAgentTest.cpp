@@ -381,14 +381,8 @@ TEST_F(NavMeshAgentTest, RemainingDistanceAboveAnswersAsTheMeasuredDistanceAlong
 }
 
 namespace {
-struct HeadOnRun {
-  std::vector<Vector3> a, b;
-  bool coarse = false;
-};
-
-// Two agents walking head-on along a 60 x 20 m street; `focus` null: no detail focus set.
-HeadOnRun RunHeadOn(const Vector3* focus) {
-  SceneFixture f;
+// A 60 x 20 m street with its navmesh built, and a detail focus at `focus` (null: none).
+NavigationSystem& StreetWithFocus(SceneFixture& f, const Vector3* focus) {
   Entity* g = f.Create("Ground");
   g->transform().SetPosition({0, -0.5f, 0});
   auto* src = g->AddComponent<NavMeshSource>();
@@ -401,6 +395,20 @@ HeadOnRun RunHeadOn(const Vector3* focus) {
     e->transform().SetPosition(*focus);
     e->AddComponent<DetailFocus>();
   }
+  return nav;
+}
+}  // namespace
+
+namespace {
+struct HeadOnRun {
+  std::vector<Vector3> a, b;
+  bool coarse = false;
+};
+
+// Two agents walking head-on along a 60 x 20 m street; `focus` null: no detail focus set.
+HeadOnRun RunHeadOn(const Vector3* focus) {
+  SceneFixture f;
+  NavigationSystem& nav = StreetWithFocus(f, focus);
   auto agent = [&](Vector3 at, Vector3 to) {
     Entity* e = f.Create("Walker");
     e->transform().SetPosition(at);
@@ -470,18 +478,7 @@ struct MotorRun {
 
 MotorRun RunMotorWalkers(const Vector3* focus) {
   SceneFixture f;
-  Entity* g = f.Create("Ground");
-  g->transform().SetPosition({0, -0.5f, 0});
-  auto* src = g->AddComponent<NavMeshSource>();
-  src->size = {60, 1, 20};
-  src->area = 1;
-  NavigationSystem& nav = f.world.GetOrAddSystem<NavigationSystem>();
-  EXPECT_TRUE(NavMeshBuilder::BuildNow(nav.buildSettings, true).ok);
-  if (focus) {
-    Entity* e = f.Create("Focus");
-    e->transform().SetPosition(*focus);
-    e->AddComponent<DetailFocus>();
-  }
+  StreetWithFocus(f, focus);
   std::vector<Entity*> walkers;
   std::vector<Vector3> goals;
   for (int i = 0; i < 6; ++i) {
