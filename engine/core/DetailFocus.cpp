@@ -24,8 +24,15 @@ struct Snapshot {
   Vector3 points[DetailFocus::kMaxFoci];
 };
 
-Snapshot& Current() {
+// The snapshot as it stands, without refreshing it.
+Snapshot& Stored() {
   static Snapshot s;
+  return s;
+}
+
+// The snapshot of this frame, taken on the frame's first question.
+Snapshot& Current() {
+  Snapshot& s = Stored();
   const uint64_t frame = Time::frameCount();
   if (s.frame != frame) {
     s.frame = frame;
@@ -70,12 +77,12 @@ void DetailFocus::OnEnable() {
   for (const Ref<DetailFocus>& f : foci)
     if (f.get() == this) return;
   foci.emplace_back(this);
-  Current().frame = ~uint64_t{0};  // seen from the next question on
+  Stored().frame = ~uint64_t{0};  // seen from the next question on
 }
 
 void DetailFocus::OnDisable() {
   std::erase_if(Registered(), [this](const Ref<DetailFocus>& f) { return !f || f.get() == this; });
-  Current().frame = ~uint64_t{0};
+  Stored().frame = ~uint64_t{0};
 }
 
 void DetailFocus::OnDestroy() { OnDisable(); }
