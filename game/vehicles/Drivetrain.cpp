@@ -126,9 +126,13 @@ void Drivetrain::AutomaticGearbox(float reverseShiftSpeed) {
 void Drivetrain::SmoothWantedRPM() { v_.wantedRPM = v_.accel * kMaxRPM * 0.1f + v_.wantedRPM * 0.9f; }
 
 void Drivetrain::SampleEngine(const WheelCollider& W, float neutralFactor, float& rpmSum, int& driven) const {
+  SampleEngine(W.rpm(), neutralFactor, rpmSum, driven);
+}
+
+void Drivetrain::SampleEngine(float wheelRpm, float neutralFactor, float& rpmSum, int& driven) const {
   if (v_.NeutralGear) rpmSum += neutralFactor * s_.idleRPM * v_.accel;
   else if (v_.brake && v_.currentGear <= 1) rpmSum += v_.accel * s_.idleRPM;
-  else rpmSum += W.rpm();
+  else rpmSum += wheelRpm;
   driven++;
 }
 
@@ -175,9 +179,11 @@ bool Drivetrain::Boost(bool allowed, AudioSource* nitro, ParticleSystem* p1, Par
   return false;
 }
 
-void Drivetrain::DriveTorque(WheelCollider& W, float efficiency) const {
+void Drivetrain::DriveTorque(WheelCollider& W, float efficiency) const { DriveTorque(W, efficiency, W.rpm()); }
+
+void Drivetrain::DriveTorque(WheelCollider& W, float efficiency, float wheelRpm) const {
   const float speed = v_.speed;
-  if (Mathf::Abs(W.rpm()) > Mathf::Abs(v_.wantedRPM) || v_.brake || v_.accel == 0 || v_.NeutralGear) {
+  if (Mathf::Abs(wheelRpm) > Mathf::Abs(v_.wantedRPM) || v_.brake || v_.accel == 0 || v_.NeutralGear) {
     W.motorTorque = 0;
   } else if ((speed < s_.LimitForwardSpeed && v_.currentGear > 0) ||
              (speed < s_.LimitBackwardSpeed && v_.currentGear == 0)) {

@@ -103,6 +103,8 @@ class Drivetrain {
   void SmoothWantedRPM();
   /// Adds the engine-speed sample of driven wheel `W` (in neutral `neutralFactor` × idle × throttle).
   void SampleEngine(const engine::WheelCollider& W, float neutralFactor, float& rpmSum, int& driven) const;
+  /// The same with the wheel's spin given (rpm): a dormant car's wheels roll with its speed.
+  void SampleEngine(float wheelRpm, float neutralFactor, float& rpmSum, int& driven) const;
   /// The engine speed from the driven wheels' mean sample; returns the torque curve index.
   int UpdateMotorRPM(float rpmSum, int driven, float tableStep, int tableSize);
   /// Braking or reversing against the motion this step (the pedal, the hand brake, or negative throttle).
@@ -118,6 +120,8 @@ class Drivetrain {
              float nitroVolume, float dt);
   /// The motor (and speed-limit brake) torque of a driven wheel at torque factor `efficiency`.
   void DriveTorque(engine::WheelCollider& W, float efficiency) const;
+  /// The same with the wheel's spin given (rpm) instead of read from the wheel collider.
+  void DriveTorque(engine::WheelCollider& W, float efficiency, float wheelRpm) const;
   /// The steer angle of a wheel with lock `maxSteer`: the lock shrinks in proportion to speed above
   /// `maxSteerAngle` speed units.
   float SpeedSteerAngle(float maxSteer) const;

@@ -1,5 +1,6 @@
 #include "game/vehicles/VehicleControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/DetailFocus.h"
@@ -10,9 +11,11 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/WheelHit.h"
 #include "game/traffic/AIVehicle.h"
 #include "game/vehicles/Drivetrain.h"
+#include "game/vehicles/VehicleHealthManager.h"
 #include "game/vehicles/WheelGroundEffect.h"
 #include "game/vehicles/WheelSkidmarks.h"
 
@@ -31,6 +34,11 @@ constexpr float kHandBrakeSlip = 5;    // drift slip target of the hand brake wi
 constexpr float kRestSpeed = 0.5f;       // shown speed below which a car stands
 constexpr float kRestSteerBand = 0.01f;  // degrees per step a standing car does not creep its wheels
 constexpr int kMarkCheckSteps = 50;    // steps between looks for skid-mark makers added to a far car
+constexpr int kAwakeHoldSteps = 100;   // steps (2 s) a touched, hit or woken car stays dynamic
+constexpr float kDormantUpright = 0.9f;    // the car's up axis at least this close to the world's
+constexpr float kDormantLiftSpeed = 0.5f;  // m/s of vertical speed at most, to go dormant
+constexpr float kGroundRayAbove = 1.5f;    // m above the car's origin where the ground ray starts
+constexpr float kGroundReach = 2.5f;       // m below the car's ride height the ray reaches
 
 // The tyre curves are given as forces (N) at slip speeds (m/s); the wheel collider reads grip
 // coefficients (force per newton of wheel load) at slip ratios (slip speed per rolling speed).
@@ -54,6 +62,10 @@ void VehicleControl::Reflect(TypeBuilder<VehicleControl>& t) {
       .field("testInput", &VehicleControl::testInput)
       .field("upkeepRadius", &VehicleControl::upkeepRadius)
       .field("farUpkeepPeriod", &VehicleControl::farUpkeepPeriod)
+      .field("dormantRadius", &VehicleControl::dormantRadius)
+      .field("wakeRadius", &VehicleControl::wakeRadius)
+      .field("groundRayPeriod", &VehicleControl::groundRayPeriod)
+      .field("dormantMark", &VehicleControl::dormantMark_)
       .field("brake", &VehicleControl::brake)
       .field("curTorque", &VehicleControl::curTorque)
       .field("powerShift", &VehicleControl::powerShift)
@@ -139,6 +151,15 @@ void VehicleControl::Awake() {
   wheels.push_back(SetWheelComponent(cw.backLeft.get(), 0, cw.backWheelDrive, cw.backLeft->position().y));
 
   if (carSetting.carSteer) steerCurAngle = carSetting.carSteer->localEulerAngles();
+  wheelbase_ = Mathf::Max(0.5f * (wheels[0].startPos.z + wheels[1].startPos.z - wheels[2].startPos.z - wheels[3].startPos.z), 0.1f);
+  health_ = GetComponent<VehicleHealthManager>();
+  awakeHold_ = kAwakeHoldSteps;  // a new car settles on its springs before it may go dormant
+  if (dormantMark_) {
+    // A copy of a dormant car: its body and wheels come as the dormancy left them; it starts awake.
+    dormantMark_ = false;
+    myRigidbody->isKinematic = false;
+    SetWheelCollidersEnabled(true);
+  }
 
   for (WheelComponent& w : wheels) {
     WheelCollider* col = w.collider.get();
@@ -205,7 +226,21 @@ void VehicleControl::FixedUpdate() {
   const float dt = Time::fixedDeltaTime();
   Rigidbody& rb = *myRigidbody;
 
-  speed = rb.velocity().magnitude() * kSpeedFactor;
+  if (spinRestore_) {
+    // The step after waking: the drivetrain's own torques again (they feed the next torque).
+    spinRestore_ = false;
+    for (size_t i = 0; i < wheels.size() && i < spinBaseTorque_.size(); ++i)
+      if (WheelCollider* W = wheels[i].collider.get()) W->motorTorque = spinBaseTorque_[i];
+  }
+  if (awakeHold_ > 0) --awakeHold_;
+  if (dormant_) {
+    if (!StaysDormant()) Wake();
+  } else if (MayGoDormant()) {
+    GoDormant();
+  }
+  const bool wakeStep = spinMatchPending_;  // the wheels join the simulation in this step's physics
+
+  speed = (dormant_ ? Mathf::Abs(dormantDrive_.speed()) : rb.velocity().magnitude()) * kSpeedFactor;
   AIVScript->vehicleSpeed = speed;
 
   if (speed < lastSpeed - 10 && slip < 10) slip = lastSpeed / 15;
@@ -248,17 +283,31 @@ void VehicleControl::FixedUpdate() {
   // The wheels' grip and slip scales, once for the four of them (the body does not change
   // between them).
   stepLoad_ = WheelLoad();
-  stepRolling_ = RollingSpeed();
+  stepRolling_ = dormant_ ? Mathf::Abs(dormantDrive_.speed()) : RollingSpeed();
   float rpmSum = 0;
   int driven = 0;
-  for (size_t i = 0; i < wheels.size(); ++i) WheelPass(i, dt, rpmSum, driven, upkeepNow ? &upkeep : nullptr, !far_);
+  if (dormant_) {
+    for (size_t i = 0; i < wheels.size(); ++i) DormantWheelPass(i, dt, rpmSum, driven, upkeepNow ? &upkeep : nullptr);
+  } else {
+    // On the waking step the wheels have no ground contact yet: their meshes wait a step.
+    const Upkeep* looks = upkeepNow && !wakeStep ? &upkeep : nullptr;
+    for (size_t i = 0; i < wheels.size(); ++i) WheelPass(i, dt, rpmSum, driven, looks, !far_);
+  }
   stepLoad_ = -1;
 
   const int e = drivetrain().UpdateMotorRPM(rpmSum, driven, efficiencyTableStep, static_cast<int>(efficiencyTable.size()));
-  for (WheelComponent& w : wheels) TorqueAndSteer(w, e);
+  if (dormant_) {
+    const float rolling = dormantDrive_.WheelRpm(carWheels.setting.Radius);
+    for (WheelComponent& w : wheels) TorqueAndSteer(w, e, &rolling);
+  } else {
+    for (WheelComponent& w : wheels) TorqueAndSteer(w, e);
+  }
 
   if (AIVScript->vehicleStatus != VehicleStatus::EmptyOff)
     if (AudioSource* idle = carSounds.IdleEngine.get()) drivetrain().EngineSound(*idle);
+
+  if (dormant_) DormantMove(dt);
+  else if (spinMatchPending_) MatchWheelSpin(dt);
 }
 
 void VehicleControl::SetFarDetail(bool far) {
@@ -289,6 +338,36 @@ void VehicleControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven, c
   // 1. Engine-speed sample.
   if (w.drive) train.SampleEngine(*W, 1, rpmSum, driven);
 
+  DriveWheel(w, *W, rear, train, dt);
+
+  // 5. Mesh motion: the angles follow every step, the mesh is moved on upkeep steps.
+  w.rotation = Mathf::Repeat(w.rotation + dt * W->rpm() * 360.0f / 60.0f, 360.0f);
+  w.rotation2 = Mathf::Lerp(w.rotation2, W->steerAngle, 0.1f);
+  if (upkeep) M->SetLocalRotation(Quaternion::Euler(w.rotation, w.rotation2, 0));
+
+  // 6./7. Ground contact or air.
+  WheelHit hit;
+  const bool grounded = W->GetGroundHit(hit);
+  if (grounded) {
+    if (effects) GroundEffects(i, w, hit, dt);
+  } else {
+    if (effects) Particle[i].StopSmoke();
+    myRigidbody->AddForce(Vector3::down * kAirPush);
+  }
+  // 8. The mesh's height on its spring.
+  if (!upkeep) return;
+  Vector3 local = M->localPosition();
+  if (grounded) {
+    const float d = Vector3::Dot(M->position() - hit.point, upkeep->up) / upkeep->xScale;
+    local.y = Mathf::Clamp(local.y - (d - W->radius), -10.0f, w.pos_y);
+  } else {
+    local.y = w.startPos.y - carWheels.setting.Distance;
+  }
+  M->SetLocalPosition(local);
+}
+
+void VehicleControl::DriveWheel(WheelComponent& w, WheelCollider& wheel, bool rear, Drivetrain& train, float dt) {
+  WheelCollider* W = &wheel;
   // 2. Brakes and slip.
   if (train.Braking()) {
     train.BrakeWheel(*W, w.rotation, rear, kHandBrakeSlip);
@@ -322,31 +401,6 @@ void VehicleControl::WheelPass(size_t i, float dt, float& rpmSum, int& driven, c
   // 4. Boost (once per wheel, so its rates act once per wheel); not while steering hard.
   train.Boost(Mathf::Abs(steer) < 0.2f, carSounds.nitro.get(), carParticles.shiftParticle1.get(),
               carParticles.shiftParticle2.get(), 1, dt);
-
-  // 5. Mesh motion: the angles follow every step, the mesh is moved on upkeep steps.
-  w.rotation = Mathf::Repeat(w.rotation + dt * W->rpm() * 360.0f / 60.0f, 360.0f);
-  w.rotation2 = Mathf::Lerp(w.rotation2, W->steerAngle, 0.1f);
-  if (upkeep) M->SetLocalRotation(Quaternion::Euler(w.rotation, w.rotation2, 0));
-
-  // 6./7. Ground contact or air.
-  WheelHit hit;
-  const bool grounded = W->GetGroundHit(hit);
-  if (grounded) {
-    if (effects) GroundEffects(i, w, hit, dt);
-  } else {
-    if (effects) Particle[i].StopSmoke();
-    myRigidbody->AddForce(Vector3::down * kAirPush);
-  }
-  // 8. The mesh's height on its spring.
-  if (!upkeep) return;
-  Vector3 local = M->localPosition();
-  if (grounded) {
-    const float d = Vector3::Dot(M->position() - hit.point, upkeep->up) / upkeep->xScale;
-    local.y = Mathf::Clamp(local.y - (d - W->radius), -10.0f, w.pos_y);
-  } else {
-    local.y = w.startPos.y - carWheels.setting.Distance;
-  }
-  M->SetLocalPosition(local);
 }
 
 void VehicleControl::GroundEffects(size_t i, WheelComponent& w, const WheelHit& hit, float dt) {
@@ -357,11 +411,15 @@ void VehicleControl::GroundEffects(size_t i, WheelComponent& w, const WheelHit& 
                           carSetting.hitGround, state, dt);
 }
 
-void VehicleControl::TorqueAndSteer(WheelComponent& w, int efficiency) {
+void VehicleControl::TorqueAndSteer(WheelComponent& w, int efficiency, const float* rollingRpm) {
   WheelCollider* W = w.collider.get();
   if (!W) return;
   const Drivetrain train = drivetrain();
-  if (w.drive) train.DriveTorque(*W, efficiencyTable[static_cast<size_t>(efficiency)]);
+  if (w.drive) {
+    const float factor = efficiencyTable[static_cast<size_t>(efficiency)];
+    if (rollingRpm) train.DriveTorque(*W, factor, *rollingRpm);
+    else train.DriveTorque(*W, factor);
+  }
   const float current = W->steerAngle;
   const float angle = brake || slip2 > 2 ? Mathf::Lerp(current, steer * w.maxSteer, 0.02f)
                                          : train.SpeedSteerAngle(w.maxSteer);
@@ -383,6 +441,9 @@ void VehicleControl::EnterWater() {
 
 void VehicleControl::OnCollisionEnter(const Collision& collision) {
   if (broken_) return;
+  // Only dynamic bodies make contacts with a dormant (kinematic) car: one touched it.
+  Wake();
+  awakeHold_ = kAwakeHoldSteps;
   if (AudioSource* crash = carSounds.crash.get(); crash && !crash->isPlaying() && crash->isActiveAndEnabled()) {
     crash->volume = Mathf::Clamp(myRigidbody->velocity().magnitude() / 10, 0.1f, 1.0f);
     crash->Play();
@@ -401,6 +462,8 @@ void VehicleControl::OnCollisionEnter(const Collision& collision) {
 
 void VehicleControl::OnCollisionStay(const Collision& collision) {
   if (broken_) return;
+  Wake();
+  awakeHold_ = kAwakeHoldSteps;
   Transform* other = collision.transform ? collision.transform->root() : nullptr;
   VehicleControl* car = other ? other->entity().GetComponent<VehicleControl>() : nullptr;
   if (car && car != this) car->slip2 = 2;
@@ -409,6 +472,156 @@ void VehicleControl::OnCollisionStay(const Collision& collision) {
 void VehicleControl::OnTriggerEnter(Collider& other) {
   // The city's water is a trigger volume: entering it counts like touching a water collider.
   if (!broken_ && other.CompareTag("Water")) EnterWater();
+}
+
+// ---- dormancy ----
+
+bool VehicleControl::MayGoDormant() const {
+  if (awakeHold_ > 0 || slip2 != 0 || wheels.size() != 4) return false;
+  const AIVehicle& ai = *AIVScript;
+  if (ai.vehicleStatus != VehicleStatus::AI || !ai.AIActive || ai.isCopCar()) return false;
+  if (DetailFocus::Near(transform().position(), dormantRadius)) return false;
+  if (const VehicleHealthManager* h = health_.get(); h && (!h->alive() || h->burning())) return false;
+  // Only a car driving plainly on its wheels: upright, all four on the ground, not lifting.
+  const Rigidbody& rb = *myRigidbody;
+  if (transform().up().y < kDormantUpright || Mathf::Abs(rb.velocity().y) > kDormantLiftSpeed) return false;
+  for (const WheelComponent& w : wheels) {
+    const WheelCollider* W = w.collider.get();
+    if (!W || !W->isActiveAndEnabled() || !W->isGrounded()) return false;
+  }
+  return true;
+}
+
+bool VehicleControl::StaysDormant() const {
+  const AIVehicle& ai = *AIVScript;
+  if (ai.vehicleStatus != VehicleStatus::AI || !ai.AIActive || ai.isCopCar()) return false;
+  if (const VehicleHealthManager* h = health_.get(); h && (!h->alive() || h->burning())) return false;
+  return !DetailFocus::Near(transform().position(), wakeRadius);
+}
+
+void VehicleControl::GoDormant() {
+  Rigidbody& rb = *myRigidbody;
+  uint32_t mask = 0;
+  const int layer = wheels[0].collider->entity().layer();
+  PhysicsWorld& world = PhysicsWorld::Get();
+  for (int b = 0; b < 32; ++b)
+    if (world.LayersCollide(layer, b)) mask |= 1u << b;
+  groundMask_ = mask;
+  const Vector3 p = rb.position();
+  float ground = 0;
+  if (!GroundBelow(p, carWheels.setting.Radius + carWheels.setting.Distance + 2 * kGroundReach, ground)) return;
+  const Quaternion q = rb.rotation();
+  dormantDrive_.Begin(p, q, Vector3::Dot(rb.velocity(), q * Vector3::forward), ground);
+  dormant_ = dormantMark_ = true;
+  rb.isKinematic = true;
+  SetWheelCollidersEnabled(false);
+  dormantTarget_ = p;
+  groundWait_ = groundRayPeriod;
+}
+
+void VehicleControl::Wake(bool now) {
+  if (!dormant_) return;
+  dormant_ = dormantMark_ = false;
+  awakeHold_ = kAwakeHoldSteps;
+  wakeSpeed_ = dormantDrive_.speed();
+  spinMatchPending_ = true;
+  if (myRigidbody) myRigidbody->isKinematic = false;
+  SetWheelCollidersEnabled(true);
+  // The body takes its kind at the next step's settings pass; forces before it would be lost.
+  if (now) Physics::SyncTransforms();
+}
+
+void VehicleControl::OnDisable() { Wake(); }
+
+void VehicleControl::SetWheelCollidersEnabled(bool on) {
+  for (WheelComponent& w : wheels)
+    if (WheelCollider* W = w.collider.get()) W->SetEnabled(on);
+}
+
+bool VehicleControl::GroundBelow(const Vector3& p, float reach, float& y) const {
+  RaycastHit hit;
+  if (!Physics::Raycast(p + Vector3::up * kGroundRayAbove, Vector3::down, hit, kGroundRayAbove + reach,
+                        LayerMask(groundMask_), QueryTriggerInteraction::Ignore, myRigidbody.get()))
+    return false;
+  if (!hit.rigidbody) y = hit.point.y;  // a body below (a walker, a car) is not the road: keep the height
+  return true;
+}
+
+void VehicleControl::DormantWheelPass(size_t i, float dt, float& rpmSum, int& driven, const Upkeep* upkeep) {
+  WheelComponent& w = wheels[i];
+  WheelCollider* W = w.collider.get();
+  Transform* M = w.wheel.get();
+  if (!W || !M) return;
+  Drivetrain train = drivetrain();
+  const float rpm = dormantDrive_.WheelRpm(W->radius);
+  if (w.drive) train.SampleEngine(rpm, 1, rpmSum, driven);
+  DriveWheel(w, *W, i >= 2, train, dt);
+  w.rotation = Mathf::Repeat(w.rotation + dt * rpm * 360.0f / 60.0f, 360.0f);
+  w.rotation2 = Mathf::Lerp(w.rotation2, W->steerAngle, 0.1f);
+  if (upkeep) M->SetLocalRotation(Quaternion::Euler(w.rotation, w.rotation2, 0));
+  // The mesh keeps the height on its spring it had when the car went dormant.
+}
+
+void VehicleControl::DormantMove(float dt) {
+  Rigidbody& rb = *myRigidbody;
+  const Vector3 at = rb.position();
+  float ground = 0;
+  const float reach = dormantDrive_.rideHeight() + kGroundReach;
+  if ((at - dormantTarget_).sqrMagnitude() > 1e-4f) {
+    // Put somewhere else from outside: the model follows from there.
+    if (!GroundBelow(at, reach, ground)) {
+      Wake();
+      return;
+    }
+    dormantDrive_.Resync(at, rb.rotation(), ground);
+    groundWait_ = groundRayPeriod;
+  } else if (--groundWait_ <= 0) {
+    groundWait_ = groundRayPeriod;
+    ground = dormantDrive_.position().y - dormantDrive_.rideHeight();
+    if (!GroundBelow(dormantDrive_.position(), reach, ground)) {
+      Wake();  // the road ended: it falls as a body
+      return;
+    }
+    dormantDrive_.SetGround(ground);
+  }
+  DormantDrive::Wheel in[4];
+  const int n = static_cast<int>(std::min(wheels.size(), size_t{4}));
+  for (int i = 0; i < n; ++i) {
+    const WheelCollider* W = wheels[static_cast<size_t>(i)].collider.get();
+    if (!W) continue;
+    in[i].motorTorque = W->motorTorque;
+    in[i].brakeTorque = W->brakeTorque;
+    in[i].grip = W->forwardFriction.GripAt(0);
+    in[i].slideGrip = W->forwardFriction.GripAt(1);
+    in[i].steerAngle = W->steerAngle;
+    in[i].front = i < 2;
+  }
+  DormantDrive::Figures car;
+  car.mass = rb.mass;
+  car.wheelMass = carWheels.setting.Weight;
+  car.radius = carWheels.setting.Radius;
+  car.wheelbase = wheelbase_;
+  car.gravity = Physics::gravity().magnitude();
+  dormantDrive_.Step(car, in, n, dt);
+  dormantTarget_ = dormantDrive_.position();
+  rb.MovePosition(dormantTarget_);
+  rb.MoveRotation(dormantDrive_.rotation());
+}
+
+void VehicleControl::MatchWheelSpin(float dt) {
+  spinMatchPending_ = false;
+  spinRestore_ = true;
+  if (dt <= 0) return;
+  for (size_t i = 0; i < wheels.size() && i < spinBaseTorque_.size(); ++i) {
+    WheelCollider* W = wheels[i].collider.get();
+    if (!W) continue;
+    spinBaseTorque_[i] = W->motorTorque;
+    const float radius = Mathf::Max(W->radius, 0.01f);
+    const float inertia = Mathf::Max(0.5f * Mathf::Max(W->mass, 0.01f) * radius * radius, 1e-4f);
+    const float spin = W->rpm() * 2.0f * Mathf::PI / 60.0f;
+    // The wheel collider turns motor torque into spin before it meets the ground.
+    W->motorTorque += (wakeSpeed_ / radius - spin) * inertia / dt;
+  }
 }
 
 }  // namespace game

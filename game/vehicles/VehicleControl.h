@@ -25,6 +25,7 @@
 #include "game/vehicles/CarSetting.h"
 #include "game/vehicles/CarSounds.h"
 #include "game/vehicles/CarWheels.h"
+#include "game/vehicles/DormantDrive.h"
 #include "game/vehicles/Drivetrain.h"
 #include "game/vehicles/WheelComponent.h"
 #include "game/vehicles/WheelGroundEffect.h"
@@ -32,6 +33,7 @@
 namespace game {
 
 class AIVehicle;
+class VehicleHealthManager;
 class WheelSkidmarks;
 
 class VehicleControl : public engine::Component {
@@ -51,6 +53,14 @@ class VehicleControl : public engine::Component {
   // the drivetrain and the engine sound stay every step.
   float upkeepRadius = 50;   // m, the tyre sounds' reach (their maxDistance)
   int farUpkeepPeriod = 4;   // physics steps per upkeep of a far car (1: every step)
+  // Dormancy: a traffic car driven by its AI (not a cop car) farther than dormantRadius from
+  // every detail focus leaves the dynamic simulation: its body turns kinematic, its wheel
+  // colliders are switched off, and DormantDrive moves it with the same controls, torques and
+  // brakes. It is a dynamic body again (with its velocity and wheel spin) within wakeRadius, when
+  // touched, damaged, taken by another driver, left by its AI, or when this component is disabled.
+  float dormantRadius = 70;  // m from every detail focus beyond which the car goes dormant
+  float wakeRadius = 60;     // m from a detail focus within which a dormant car wakes
+  int groundRayPeriod = 8;   // physics steps between a dormant car's rays for the ground height
 
   // State read by the HUD, the entry logic and the tests.
   bool brake = false;        // hand brake
@@ -78,6 +88,13 @@ class VehicleControl : public engine::Component {
   /// The run-time wheels, front right, front left, rear right, rear left (empty before creation).
   const std::vector<WheelComponent>& wheelComponents() const { return wheels; }
 
+  /// The car is dormant: its body was made kinematic by the dormancy and its wheel colliders are off.
+  bool dormant() const { return dormant_; }
+  /// Makes a dormant car a dynamic body again, with the velocity it moved at and its wheels
+  /// spinning with the ground, and keeps it awake for a while. `now`: the body is dynamic at once
+  /// (forces in the same frame act), else from the next physics step. Nothing when awake.
+  void Wake(bool now = false);
+
   static void Reflect(engine::TypeBuilder<VehicleControl>& t);
 
  protected:
@@ -87,6 +104,7 @@ class VehicleControl : public engine::Component {
   void OnCollisionEnter(const engine::Collision& collision) override;
   void OnCollisionStay(const engine::Collision& collision) override;
   void OnTriggerEnter(engine::Collider& other) override;
+  void OnDisable() override;
 
  private:
   friend class Drivetrain;  // its view reads and writes the engine and gearbox state below
@@ -105,8 +123,27 @@ class VehicleControl : public engine::Component {
   /// makers disabled while far.
   void SetFarDetail(bool far);
   void WheelPass(size_t i, float dt, float& rpmSum, int& driven, const Upkeep* upkeep, bool effects);
+  /// A wheel's brakes, slip, tyre grip and boost for this step (the part a dormant car keeps).
+  void DriveWheel(WheelComponent& w, engine::WheelCollider& W, bool rear, Drivetrain& train, float dt);
+  /// A dormant car's wheel: the engine sample, DriveWheel, the mesh spin and steer from the
+  /// rolling speed.
+  void DormantWheelPass(size_t i, float dt, float& rpmSum, int& driven, const Upkeep* upkeep);
+  /// Whether the car may go dormant now (see dormantRadius), and the switches both ways.
+  bool MayGoDormant() const;
+  bool StaysDormant() const;
+  void GoDormant();
+  void SetWheelCollidersEnabled(bool on);
+  /// A dormant car's move for this step: DormantDrive with the wheels' torques, the ground
+  /// height every groundRayPeriod steps, then MovePosition/MoveRotation.
+  void DormantMove(float dt);
+  /// The ground height under `p` (static ground only; a body below keeps `y`); false with no
+  /// ground within reach.
+  bool GroundBelow(const engine::Vector3& p, float reach, float& y) const;
+  /// On the first step after waking: motor torque that brings each wheel's spin to the rolling
+  /// speed in that step (the wheels stood still in the simulation while the car was dormant).
+  void MatchWheelSpin(float dt);
   void GroundEffects(size_t i, WheelComponent& w, const engine::WheelHit& hit, float dt);
-  void TorqueAndSteer(WheelComponent& w, int efficiency);
+  void TorqueAndSteer(WheelComponent& w, int efficiency, const float* rollingRpm = nullptr);
   /// A tyre force (N) as the wheel collider's grip coefficient (at the load of this step, once
   /// the step has begun).
   float Grip(float newtons) const;
@@ -140,6 +177,20 @@ class VehicleControl : public engine::Component {
   int upkeepWait_ = 0;                // physics steps since the last upkeep while far
   int markCheckWait_ = 0;             // steps to the next look for late-added skid-mark makers while far
   std::array<engine::Ref<WheelSkidmarks>, 4> markMakers_;  // the wheels' mark makers, once found
+  // Dormancy.
+  bool dormantMark_ = false;          // reflected twin of dormant_: a copy of a dormant car knows to start awake
+  bool dormant_ = false;              // the body is kinematic by the dormancy
+  DormantDrive dormantDrive_;         // the kinematic model while dormant
+  engine::Vector3 dormantTarget_;     // m, the last position moved to (a teleport shows as a difference)
+  int groundWait_ = 0;                // steps to the next ground ray while dormant
+  int awakeHold_ = 0;                 // steps a touched or woken car stays awake
+  float wakeSpeed_ = 0;               // m/s, the model's speed when it woke
+  bool spinMatchPending_ = false;     // the next dynamic step matches the wheels' spin
+  bool spinRestore_ = false;          // the step after it puts the motor torques back
+  std::array<float, 4> spinBaseTorque_{};  // N·m, the drivetrain's torques of the matching step
+  float wheelbase_ = 2.5f;            // m, front to rear wheels
+  uint32_t groundMask_ = 0;           // layers the wheels' rays see
+  engine::Ref<VehicleHealthManager> health_;
 };
 
 }  // namespace game

@@ -50,6 +50,8 @@ void VehicleHealthManager::Update() {
 
 void VehicleHealthManager::GetDamage(float _amount, Transform* /*_attacker*/) {
   if (!isAlive) return;
+  // A dormant car is a dynamic body again before anything of the hit (a blast) acts on it.
+  if (VehicleControl* car = GetComponent<VehicleControl>()) car->Wake(true);
   if (health > 0) {
     health -= _amount;
     TakeControlAway();
