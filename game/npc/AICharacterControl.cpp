@@ -62,13 +62,21 @@ void AICharacterControl::Update() {
   NavMeshAgent* a = agent_.get();
   ThirdPersonCharacter* motor = character_.get();
   // Without an agent on the mesh the ray steering moves the body; a switched-off motor (seated
-  // in a vehicle) takes no input.
-  if (!a || !motor || !motor->enabled()) return;
-  if (!a->enabled() || !a->isOnNavMesh()) return;
+  // in a vehicle) takes no input. Anything but walking along the agent's path wakes a dormant
+  // walker.
+  if (!a || !motor || !motor->enabled()) {
+    if (motor) motor->Wake();
+    return;
+  }
+  if (!a->enabled() || !a->isOnNavMesh()) {
+    motor->Wake();
+    return;
+  }
   if (AIAgent* rays = rayAgent_.get(); rays && rays->enabled()) rays->SetEnabled(false);
 
   Animator* anim = animator.get();
   if (doNotMove || (anim && anim->GetCurrentAnimatorStateInfo(0).IsName("HitReaction"))) {
+    motor->Wake();
     a->updatePosition = false;
     return;
   }
@@ -105,6 +113,7 @@ void AICharacterControl::Update() {
                                                          FrameProfiler::Section("Update:AICharacterControl"));
   const bool walk = a->RemainingDistanceAbove(a->stoppingDistance);
   FrameProfiler::Scope timed(motorSection);
+  motor->GuideOnMesh(*a);
   if (walk)
     motor->Move(a->desiredVelocity() / 2.0f, false, false, sprint, true, false);
   else
@@ -164,7 +173,16 @@ void AICharacterControl::DisableRagdoll(bool active) {
   for (Collider* c : r->entity().GetComponentsInChildren<Collider>(true)) c->SetEnabled(active);
 }
 
+void AICharacterControl::OnDisable() {
+  // Nobody guides the motor any more: a dormant walker is not left kinematic.
+  if (ThirdPersonCharacter* motor = character_.get()) motor->Wake();
+}
+
 void AICharacterControl::OnCollisionEnter(const Collision& collision) {
+  // A dynamic body touching a dormant walker makes it dynamic too (the contact is played out by
+  // the solver from the next step on).
+  if (const Rigidbody* other = collision.rigidbody; other && !other->isKinematic)
+    if (ThirdPersonCharacter* motor = character_.get()) motor->Wake();
   if (dead_ || !collision.entity || !collision.entity->CompareTag("Vehicle")) return;
   // With a health component the hit is its business: it kills, counts, reports and ragdolls once.
   if (health_) return;
@@ -179,6 +197,8 @@ void AICharacterControl::Die() {
   if (dead_) return;
   dead_ = true;
   World::Current().Destroy(this);
+  // Dynamic first, so that the motor switched off below does not undo the kinematic body.
+  if (ThirdPersonCharacter* motor = character_ ? character_.get() : GetComponent<ThirdPersonCharacter>()) motor->Wake();
   if (auto* body = GetComponent<Rigidbody>()) body->isKinematic = true;
   if (auto* main = GetComponent<Collider>()) main->isTrigger = true;
   if (Animator* anim = animator ? animator.get() : GetComponent<Animator>()) anim->SetEnabled(false);

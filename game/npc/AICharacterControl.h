@@ -11,6 +11,11 @@
 //
 // A chaser farther than detailRadius from every detail focus plans its path to the player again
 // every farReplanPeriod frames instead of every frame (it keeps walking its last path between).
+//
+// Its walking Moves are guided along the agent (ThirdPersonCharacter::GuideOnMesh), so far from
+// every detail focus the motor may make the walker dormant (a kinematic body). It wakes the
+// walker when it stops walking the path (hit reaction, doNotMove, off the mesh, no motor), when
+// a dynamic body touches it, at death and when this component is switched off.
 
 #include <vector>
 
@@ -67,6 +72,7 @@ class AICharacterControl : public engine::Component {
 
   void Start() override;
   void Update() override;
+  void OnDisable() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
 
  private:

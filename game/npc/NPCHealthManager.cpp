@@ -54,6 +54,8 @@ void NPCHealthManager::Start() {
 }
 
 void NPCHealthManager::GetDamage(float _amount, Transform* _attacker) {
+  // A hurt walker is a dynamic body again (it turns, reacts, may fall).
+  if (auto* motor = GetComponent<ThirdPersonCharacter>()) motor->Wake();
   if (!isAlive) return;
   if (health > 0) {
     health -= _amount;
@@ -109,6 +111,8 @@ void NPCHealthManager::ReportKill() {
 void NPCHealthManager::Die() {
   if (ragdollOn) return;
   ragdollOn = true;
+  // Dynamic first, so that the motor switched off below does not undo the kinematic body.
+  if (auto* motor = GetComponent<ThirdPersonCharacter>()) motor->Wake();
   if (auto* body = GetComponent<Rigidbody>()) body->isKinematic = true;
   if (auto* main = GetComponent<Collider>()) main->isTrigger = true;
   if (Animator* anim = animator.get()) anim->SetEnabled(false);

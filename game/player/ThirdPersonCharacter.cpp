@@ -1,5 +1,6 @@
 #include "game/player/ThirdPersonCharacter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "engine/core/Mathf.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "game/player/CameraShake.h"
 
@@ -31,10 +33,15 @@ void ThirdPersonCharacter::Reflect(TypeBuilder<ThirdPersonCharacter>& t) {
       .field("detailRadius", &ThirdPersonCharacter::detailRadius)
       .field("farHeadroomPeriod", &ThirdPersonCharacter::farHeadroomPeriod)
       .field("farGroundPeriod", &ThirdPersonCharacter::farGroundPeriod)
+      .field("dormantRadius", &ThirdPersonCharacter::dormantRadius)
+      .field("wakeRadius", &ThirdPersonCharacter::wakeRadius)
+      .field("minAwakeTime", &ThirdPersonCharacter::minAwakeTime)
+      .field("heavyWakeDistance", &ThirdPersonCharacter::heavyWakeDistance)
       .field("m_FootstepSounds", &ThirdPersonCharacter::m_FootstepSounds)
       .field("m_ForwardAmount", &ThirdPersonCharacter::m_ForwardAmount)
       .field("m_IsGrounded", &ThirdPersonCharacter::m_IsGrounded)
-      .field("m_Crouching", &ThirdPersonCharacter::m_Crouching);
+      .field("m_Crouching", &ThirdPersonCharacter::m_Crouching)
+      .field("dormant", &ThirdPersonCharacter::dormant_);
 }
 
 void ThirdPersonCharacter::Start() {
@@ -55,9 +62,17 @@ void ThirdPersonCharacter::Start() {
 
 void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool isSprinting, bool updateRotation,
                                 bool isWalking) {
+  UpdateDormancy(guided_ && !crouch && !jump);
+  guided_ = false;
   if (move.magnitude() > 1.0f) move = move.normalized();
   move = transform().InverseTransformDirection(move);
-  CheckGroundStatus();
+  if (dormant_) {
+    // Kept on the mesh by the motor: on the ground, and the ground is flat.
+    m_IsGrounded = true;
+    m_GroundNormal = Vector3::up;
+  } else {
+    CheckGroundStatus();
+  }
   move = Vector3::ProjectOnPlane(move, m_GroundNormal);
   m_TurnAmount = (move.x == 0 && move.z == 0) ? 0.0f : std::atan2(move.x, move.z);
 
@@ -75,11 +90,109 @@ void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool isSpr
   if (m_IsGrounded || (m_Animator && m_Animator->GetBool("isCrawling"))) HandleGroundedMovement(crouch, jump);
   else HandleAirborneMovement();
 
+  // A dormant walker neither crouches nor stands up under a ceiling: it is standing in the open
+  // (it fell dormant standing, and a crouch wakes it).
   // ScaleCapsuleForCrouching has just made the headroom check whenever it leaves the character
   // standing, so PreventStandingInLowHeadroom would repeat the same sphere cast: one of the three
   // physics queries of every Move.
-  ScaleCapsuleForCrouching(crouch);
+  if (!dormant_) ScaleCapsuleForCrouching(crouch);
   UpdateAnimator(move, isSprinting, updateRotation, isWalking);
+}
+
+// ---- dormancy ----
+
+void ThirdPersonCharacter::GuideOnMesh(NavMeshAgent& agent) {
+  guide_ = &agent;
+  guided_ = true;
+}
+
+bool ThirdPersonCharacter::HeavyBodyNear() const {
+  if (!m_Capsule || !m_Rigidbody) return false;
+  Bounds box = m_Capsule->bounds();
+  box.extents += Vector3::one * heavyWakeDistance;
+  return Physics::MayTouchDynamicBody(box, kHeavyBodyRatio * m_Rigidbody->mass, m_Rigidbody.get());
+}
+
+bool ThirdPersonCharacter::CanBeDormant() const {
+  const Rigidbody* rb = m_Rigidbody.get();
+  const NavMeshAgent* agent = guide_.get();
+  if (!rb || !m_Capsule || !m_Animator || !agent || !rb->registered() || !agent->isActiveAndEnabled() || !agent->isOnNavMesh())
+    return false;
+  if (!m_IsGrounded || m_Crouching || m_Animator->GetBool("isCrawling")) return false;
+  return true;
+}
+
+void ThirdPersonCharacter::UpdateDormancy(bool plain) {
+  if (dormant_) {
+    // Someone else made the body dynamic again (or took it out of the simulation): awake.
+    if (!m_Rigidbody || !m_Rigidbody->isKinematic || !m_Rigidbody->registered()) {
+      dormant_ = false;
+      awakeSince_ = static_cast<float>(Time::time());
+      return;
+    }
+    const float wake = wakeRadius;
+    if (!plain || !CanBeDormant() || DetailFocus::Near(transform().position(), wake) || HeavyBodyNear()) Wake();
+    return;
+  }
+  if (!plain || DetailFocus::Count() == 0) return;
+  if (static_cast<float>(Time::time()) - awakeSince_ < minAwakeTime) return;
+  if (DetailFocus::Near(transform().position(), dormantRadius) || !CanBeDormant()) return;
+  Rigidbody* rb = m_Rigidbody.get();
+  // A body someone else made kinematic is theirs; one falling or rising is not walking.
+  if (rb->isKinematic || std::fabs(rb->velocity().y) > kDormantMaxVerticalSpeed) return;
+  if (HeavyBodyNear()) return;
+  meshOffset_ = std::clamp(rb->position().y - guide_->nextPosition().y, -kMaxMeshOffset, kMaxMeshOffset);
+  const Vector3 v = rb->velocity();
+  dormantVelocity_ = {v.x, 0, v.z};
+  stepsSinceVelocity_ = 0;
+  rb->isKinematic = true;
+  dormant_ = true;
+}
+
+void ThirdPersonCharacter::Wake() {
+  if (!dormant_) return;
+  dormant_ = false;
+  awakeSince_ = static_cast<float>(Time::time());
+  Rigidbody* rb = m_Rigidbody.get();
+  if (!rb) return;
+  // The mesh's height is the walking surface's within a voxel: the body is put on the ground
+  // under it, so that it neither drops nor is pushed up once dynamic. The body keeps the
+  // velocity of its last kinematic step (the walking velocity): a teleport does not change it.
+  if (rb->registered()) {
+    const Vector3 p = rb->position();
+    RaycastHit hit;
+    if (Physics::Raycast(p + Vector3::up * kWakeProbe, Vector3::down, hit, 2 * kWakeProbe, Physics::DefaultRaycastLayers,
+                         QueryTriggerInteraction::Ignore, rb) &&
+        hit.normal.y >= kMinWalkableNormalY && std::fabs(hit.point.y - p.y) > 1e-4f)
+      rb->SetPosition({p.x, hit.point.y, p.z});
+  }
+  rb->isKinematic = false;
+}
+
+void ThirdPersonCharacter::OnDisable() { Wake(); }
+
+void ThirdPersonCharacter::FixedUpdate() {
+  if (!dormant_) return;
+  Rigidbody* rb = m_Rigidbody.get();
+  const NavMeshAgent* agent = guide_.get();
+  if (!rb || !agent) return;
+  const float dt = Time::fixedDeltaTime();
+  // A dynamic walker's root-motion velocity is set once a frame; over the steps until the next
+  // set the ground's friction takes mu·g·dt off it each step (Coulomb friction under the
+  // walker's weight). The same here, so that far walkers keep the pace of near ones.
+  ++stepsSinceVelocity_;
+  const float speed = dormantVelocity_.magnitude();
+  const float mu = 0.5f * ((m_Capsule ? m_Capsule->friction : kDefaultFriction) + m_GroundFriction);
+  const float g = std::fabs(Physics::gravity().y);
+  const float left = std::max(0.0f, speed - static_cast<float>(stepsSinceVelocity_) * mu * g * dt);
+  const Vector3 step = speed > 0 ? dormantVelocity_ * (left / speed * dt) : Vector3::zero;
+  Vector3 p = rb->position() + step;
+  // The mesh point is where the crowd put the agent at the body this frame; its height changes
+  // by no more than a walker climbs (so the body's kinematic velocity stays a walking one).
+  const float target = agent->nextPosition().y + meshOffset_;
+  const float climb = kDormantClimbSpeed * dt;
+  p.y = std::clamp(target, p.y - climb, p.y + climb);
+  rb->MovePosition(p);
 }
 
 void ThirdPersonCharacter::CheckGroundStatus() {
@@ -98,6 +211,7 @@ void ThirdPersonCharacter::CheckGroundStatus() {
     // to walk along: projecting the move onto a near-vertical plane leaves almost no forward
     // amount, and the character turns on the spot for good. Such hits keep the flat normal.
     m_GroundNormal = hit.normal.y >= kMinWalkableNormalY ? hit.normal : Vector3::up;
+    m_GroundFriction = hit.collider ? hit.collider->friction : kDefaultFriction;
     m_IsGrounded = true;
     if (m_Animator) m_Animator->applyRootMotion = true;
   } else {
@@ -220,8 +334,14 @@ void ThirdPersonCharacter::OnAnimatorMove() {
   const float dt = Time::deltaTime();
   if (!m_IsGrounded || !(dt > 0) || !m_Animator || !m_Rigidbody) return;
   Vector3 v = m_Animator->deltaPosition() * m_MoveSpeedMultiplier / dt;
-  v.y = m_Rigidbody->velocity().y;
+  v.y = dormant_ ? 0.0f : m_Rigidbody->velocity().y;
   StopAtHeavyBody(v);
+  if (dormant_) {
+    // The physics steps move the dormant body by it (FixedUpdate).
+    dormantVelocity_ = {v.x, 0, v.z};
+    stepsSinceVelocity_ = 0;
+    return;
+  }
   m_Rigidbody->SetVelocity(v);
 }
 
