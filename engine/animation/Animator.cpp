@@ -435,6 +435,8 @@ void Animator::Tick(float dt, bool mayDeferPose) {
       FrameProfiler::Section("physics.AnimationSystem.OnAnimatorMove", FrameProfiler::Section("physics.AnimationSystem"));
   const bool physicsMode = updateMode == AnimatorUpdateMode::AnimatePhysics;
   lastDt_ = dt;
+  rootPrev_ = posedOnce_ ? rootLast_ : transform().position();
+  rootLast_ = transform().position();
   for (size_t i = 0; i < layers_.size(); ++i) UpdateLayer(static_cast<int>(i), dt);
   if (rig_.bound()) {
     if (mayDeferPose && !posesEveryUpdate()) {
@@ -756,7 +758,13 @@ bool Animator::posesEveryUpdate() const { return !posedOnce_ || lookedAt_ || rig
 Vector3 Animator::GetBoneVelocity(HumanBodyBones bone) {
   // The bones were last measured before that update's root motion and are measured now after
   // the last update's: the span runs to the next update, as an every-update pose would measure.
-  if (poseDeferred_ && ctrl_ && !layers_.empty() && rig_.bound()) PoseNow(unposedTime_ + lastDt_);
+  if (poseDeferred_ && ctrl_ && !layers_.empty() && rig_.bound()) {
+    const float span = unposedTime_ + lastDt_;
+    PoseNow(span);
+    // Bones measured long ago (a figure off screen) would give the mean over a path that may have
+    // turned: the body's own motion over the last update is the better start for a ragdoll.
+    if (span > kMaxVelocitySpan) rig_.SetAllVelocities(lastDt_ > 0.0f ? (rootLast_ - rootPrev_) / lastDt_ : Vector3::zero);
+  }
   return rig_.velocity(bone);
 }
 

@@ -106,8 +106,11 @@ class Animator : public Component {
   Transform* GetBoneTransform(HumanBodyBones bone) const { return rig_.bone(bone); }
   /// World velocity of a bone over the last two poses (for a ragdoll to inherit), m/s. A figure
   /// whose pose waits for its turn is posed first, so the bones start from the pose of the
-  /// current state times and the velocity spans the real time since the previous pose.
+  /// current state times and the velocity spans the real time since the previous pose. When that
+  /// pose is older than kMaxVelocitySpan (a figure left unposed off screen), every bone takes the
+  /// velocity of the figure's entity over the last update instead.
   Vector3 GetBoneVelocity(HumanBodyBones bone);
+  static constexpr float kMaxVelocitySpan = 0.25f;  // s: oldest previous pose bone velocities are measured from
   /// Binds the rig again (after bones were added or replaced under the entity).
   void Rebind();
 
@@ -221,11 +224,14 @@ class Animator : public Component {
   Vector3 lookAtPosition_ = Vector3::zero;
   float lookWeight_ = 0.0f, lookBody_ = 0.0f, lookHead_ = 1.0f, lookEyes_ = 0.0f, lookClamp_ = 0.5f;
   uint64_t serial_ = 0;
+  Vector3 rootLast_ = Vector3::zero, rootPrev_ = Vector3::zero;  // the entity's position at the last two updates
   float unposedTime_ = 0.0f;     // seconds of updates since the last pose (velocity span)
   float lastDt_ = 0.0f;          // the last update's time, seconds
   bool poseDeferred_ = false;    // an update since the last pose left the bones as they were
   bool posedOnce_ = false;
   bool lookedAt_ = false;        // the last update's look-at turned bones
+  bool offScreen_ = false;       // no camera saw the figure at its last update (AnimationSystem's)
+  friend class AnimationSystem;
   mutable std::string resolvedName_;  // controller name the runtime was built from
   bool dispatching_ = false;
   std::vector<uint64_t> dropped_;  // serials of states left while events were being delivered

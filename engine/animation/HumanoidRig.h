@@ -47,6 +47,8 @@ class HumanoidRig {
   void TrackVelocities(float dt);
   /// World velocity of the bone over the last animation update, m/s (zero before two updates).
   Vector3 velocity(HumanBodyBones b) const { return velocity_[static_cast<size_t>(b)]; }
+  /// Gives every bone the same velocity (until the next TrackVelocities).
+  void SetAllVelocities(const Vector3& v) { velocity_.fill(v); }
   /// True when a hand bone carries an active entity that is not one of the rig's bones (a held
   /// gun, whose muzzle must follow the hand every update).
   bool HoldsAttachment() const;
