@@ -58,6 +58,7 @@ void ThirdPersonCharacter::Start() {
   m_NextStep = 0;
   if (m_Rigidbody) m_Rigidbody->constraints = RigidbodyConstraints::FreezeRotation;
   m_OrigGroundCheckDistance = m_GroundCheckDistance;
+  m_VehicleLayer = LayerMask::NameToLayer("Vehicle");
 }
 
 void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool isSprinting, bool updateRotation,
@@ -110,7 +111,27 @@ bool ThirdPersonCharacter::HeavyBodyNear() const {
   if (!m_Capsule || !m_Rigidbody) return false;
   Bounds box = m_Capsule->bounds();
   box.extents += Vector3::one * heavyWakeDistance;
-  return Physics::MayTouchDynamicBody(box, kHeavyBodyRatio * m_Rigidbody->mass, m_Rigidbody.get());
+  const float heavy = kHeavyBodyRatio * m_Rigidbody->mass;
+  if (Physics::MayTouchDynamicBody(box, heavy, m_Rigidbody.get())) return true;
+  if (m_VehicleLayer < 0) return false;
+  // A dormant car is a kinematic body too, and two kinematic bodies never touch: a walker that
+  // such a car is about to reach wakes, so that the car hits (and wakes and kills) a dynamic
+  // body as it did. One passing by in its lane leaves it dormant (the list is empty, and so not
+  // allocated, with no car in reach).
+  const float radius = m_Capsule->radius;
+  for (Collider* c : Physics::OverlapSphere(box.center, radius + heavyWakeDistance, LayerMask(1u << m_VehicleLayer),
+                                            QueryTriggerInteraction::Ignore)) {
+    const Rigidbody* car = c->attachedRigidbody();
+    if (!car || !car->isKinematic || car->mass < heavy) continue;
+    Vector3 d = box.center - c->ClosestPoint(box.center);
+    d.y = 0;
+    const float distance = d.magnitude();
+    const float gap = distance - radius;
+    if (gap <= kCarContactGap || distance < 1e-4f) return true;
+    const Vector3 rel = car->velocity() - m_Rigidbody->velocity();
+    if (Vector3::Dot(Vector3{rel.x, 0, rel.z}, d / distance) * kCarLookAhead >= gap) return true;
+  }
+  return false;
 }
 
 bool ThirdPersonCharacter::CanBeDormant() const {

@@ -18,7 +18,8 @@
 // dynamic body, less the ground's friction over the steps since that velocity was set, at the
 // height of the agent's point on the mesh (kept at the offset the body had from it). No ground ray
 // (it stays grounded on flat ground) and no headroom sweep. It is a dynamic body again, with its
-// walking velocity and on the ground under it, within wakeRadius, near a heavy dynamic body, on
+// walking velocity and on the ground under it, within wakeRadius, near a heavy dynamic body or a
+// car closing in (a dormant car is kinematic and would never touch it), on
 // any Move that is not plain guided walking, when a dynamic body touches it or it is hurt (its
 // controller and health call Wake), and when the motor is switched off.
 
@@ -115,6 +116,9 @@ class ThirdPersonCharacter : public engine::Component {
   static constexpr float kDormantClimbSpeed = 1.0f;        // m/s, fastest height change of a dormant walker
   static constexpr float kWakeProbe = 0.5f;                // m above and below the body searched for ground on waking
   float m_GroundFriction = kDefaultFriction;                // friction of the ground the last ray hit
+  static constexpr float kCarLookAhead = 0.5f;   // s: a dormant car closing in that reaches the walker within this wakes it
+  static constexpr float kCarContactGap = 0.1f;  // m: a dormant car this near wakes the walker whatever it does
+  int m_VehicleLayer = -1;                                  // the cars' layer (dormant cars are kinematic)
   void StopAtHeavyBody(engine::Vector3& velocity) const;
   /// Puts the walker to sleep or wakes it before a Move; `plain` is guided walking.
   void UpdateDormancy(bool plain);

@@ -151,11 +151,13 @@ TEST(WalkerDormancyTest, AMovingDynamicBodyWakesADormantWalkerAndAFastCarStillKi
     float mass;   // kg
     float speed;  // m/s
     bool vehicle;
+    bool kinematic;  // a dormant car: moved by MovePosition
     bool dies;
   };
   const Case cases[] = {
-      {"a light box thrown at it", 30, 6, false, false},
-      {"a car at 15 m/s", 1200, 15, true, true},
+      {"a light box thrown at it", 30, 6, false, false, false},
+      {"a car at 15 m/s", 1200, 15, true, false, true},
+      {"a dormant (kinematic) car at 15 m/s", 1200, 15, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,7 +165,10 @@ TEST(WalkerDormancyTest, AMovingDynamicBodyWakesADormantWalkerAndAFastCarStillKi
     d.s.f.StepSeconds(2);
     ASSERT_TRUE(d.UntilDormant());
     Entity* box = d.s.f.Create("Box");
-    if (c.vehicle) box->tag = "Vehicle";
+    if (c.vehicle) {
+      box->tag = "Vehicle";
+      box->SetLayer(LayerMask::NameToLayer("Vehicle"));
+    }
     const Vector3 p = d.at();
     // From 4 m off the walker's side, flying flat at its middle; a wall 10 m long along its way
     // (it walks on meanwhile).
@@ -174,8 +179,18 @@ TEST(WalkerDormancyTest, AMovingDynamicBodyWakesADormantWalkerAndAFastCarStillKi
     auto* rb = box->AddComponent<Rigidbody>();
     rb->mass = c.mass;
     rb->useGravity = false;
+    rb->isKinematic = c.kinematic;
     d.s.f.Step();
     rb->SetVelocity(-side * c.speed);
+    // The dormant car's drive: a move each physics step.
+    struct Drive : Component {
+      Vector3 velocity;
+      void FixedUpdate() override {
+        auto* body = GetComponent<Rigidbody>();
+        body->MovePosition(body->position() + velocity * Time::fixedDeltaTime());
+      }
+    };
+    if (c.kinematic) box->AddComponent<Drive>()->velocity = -side * c.speed;
     auto* health = d.walker->GetComponent<NPCHealthManager>();
     bool woke = false;
     for (int i = 0; i < 30 && !woke; ++i) {
