@@ -151,8 +151,7 @@ void ThirdPersonCharacter::UpdateDormancy(bool plain) {
       awakeSince_ = static_cast<float>(Time::time());
       return;
     }
-    const float wake = wakeRadius;
-    if (!plain || !CanBeDormant() || DetailFocus::Near(transform().position(), wake) || HeavyBodyNear()) Wake();
+    if (!plain || !CanBeDormant() || DetailFocus::Near(transform().position(), wakeRadius) || HeavyBodyNear()) Wake();
     return;
   }
   if (!plain || DetailFocus::Count() == 0) return;
