@@ -194,6 +194,14 @@ void AIVehicle::Update() {
   }
 }
 
+bool AIVehicle::stuckOnObstacle() const {
+  if (!RearGear) return false;
+  if (sensedCount_ == 0) return true;
+  for (int k = 0; k < sensedCount_; ++k)
+    if (!sensed_[k].other || sensed_[k].other->vehicleStatus != VehicleStatus::AI) return true;
+  return false;
+}
+
 void AIVehicle::Sense(Transform& rp) {
   if (Transform* p = player.get();
       sensedCount_ == 0 && p && Vector3::Distance(rp.position(), p->position()) > kNearSenseDistance) {

@@ -76,6 +76,9 @@ class AIVehicle : public engine::Component {
   bool stuck() const { return RearGear; }
   /// Reversing out (the stuck routine's last stage).
   bool reversing() const { return RearGear && stopTimer == 1; }
+  /// In the stuck routine and not merely behind cars its AI drives: something else is in its
+  /// rays (a wall, a person, a parked car), or nothing is (the rays start inside what stopped it).
+  bool stuckOnObstacle() const;
   /// Steering correction from the rays (degrees) and the aim angle of the last frame.
   float rayCorrection() const { return raycastSteer; }
   float aimAngle() const { return targetAngle; }

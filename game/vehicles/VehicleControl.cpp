@@ -39,6 +39,9 @@ constexpr float kDormantUpright = 0.9f;    // the car's up axis at least this cl
 constexpr float kDormantLiftSpeed = 0.5f;  // m/s of vertical speed at most, to go dormant
 constexpr float kGroundRayAbove = 1.5f;    // m above the car's origin where the ground ray starts
 constexpr float kGroundReach = 2.5f;       // m below the car's ride height the ray reaches
+constexpr float kBodyOverhang = 1.5f;      // m from an axle to the end of the body and a little room
+constexpr float kBlockRayHeight = 0.5f;    // m above the car's origin of the ray for walls ahead
+constexpr float kBlockCheckSpeed = 0.05f;  // m/s below which a dormant car looks for no walls
 
 // The tyre curves are given as forces (N) at slip speeds (m/s); the wheel collider reads grip
 // coefficients (force per newton of wheel load) at slip ratios (slip speed per rolling speed).
@@ -479,7 +482,7 @@ void VehicleControl::OnTriggerEnter(Collider& other) {
 bool VehicleControl::MayGoDormant() const {
   if (awakeHold_ > 0 || slip2 != 0 || wheels.size() != 4) return false;
   const AIVehicle& ai = *AIVScript;
-  if (ai.vehicleStatus != VehicleStatus::AI || !ai.AIActive || ai.isCopCar()) return false;
+  if (ai.vehicleStatus != VehicleStatus::AI || !ai.AIActive || ai.isCopCar() || ai.stuck()) return false;
   if (DetailFocus::Near(transform().position(), dormantRadius)) return false;
   if (const VehicleHealthManager* h = health_.get(); h && (!h->alive() || h->burning())) return false;
   // Only a car driving plainly on its wheels: upright, all four on the ground, not lifting.
@@ -495,6 +498,8 @@ bool VehicleControl::MayGoDormant() const {
 bool VehicleControl::StaysDormant() const {
   const AIVehicle& ai = *AIVScript;
   if (ai.vehicleStatus != VehicleStatus::AI || !ai.AIActive || ai.isCopCar()) return false;
+  // Stuck on something that is not a driving car (a wall): a kinematic body would pass through it.
+  if (ai.stuckOnObstacle()) return false;
   if (const VehicleHealthManager* h = health_.get(); h && (!h->alive() || h->burning())) return false;
   return !DetailFocus::Near(transform().position(), wakeRadius);
 }
@@ -511,7 +516,12 @@ void VehicleControl::GoDormant() {
   float ground = 0;
   if (!GroundBelow(p, carWheels.setting.Radius + carWheels.setting.Distance + 2 * kGroundReach, ground)) return;
   const Quaternion q = rb.rotation();
-  dormantDrive_.Begin(p, q, Vector3::Dot(rb.velocity(), q * Vector3::forward), ground);
+  const float forwardSpeed = Vector3::Dot(rb.velocity(), q * Vector3::forward);
+  if (BlockedAhead(p, q * Vector3::forward, forwardSpeed < 0 ? forwardSpeed : Mathf::Max(forwardSpeed, kBlockCheckSpeed))) {
+    awakeHold_ = kAwakeHoldSteps;  // against a wall: it stays a body that the wall stops
+    return;
+  }
+  dormantDrive_.Begin(p, q, forwardSpeed, ground);
   dormant_ = dormantMark_ = true;
   rb.isKinematic = true;
   SetWheelCollidersEnabled(false);
@@ -545,6 +555,17 @@ bool VehicleControl::GroundBelow(const Vector3& p, float reach, float& y) const 
     return false;
   if (!hit.rigidbody) y = hit.point.y;  // a body below (a walker, a car) is not the road: keep the height
   return true;
+}
+
+bool VehicleControl::BlockedAhead(const Vector3& p, const Vector3& heading, float forwardSpeed) const {
+  if (Mathf::Abs(forwardSpeed) < kBlockCheckSpeed) return false;
+  const Vector3 dir = forwardSpeed > 0 ? heading : -heading;
+  const float reach = 0.5f * wheelbase_ + kBodyOverhang + Mathf::Abs(forwardSpeed) * Time::fixedDeltaTime() * static_cast<float>(Mathf::Max(groundRayPeriod, 1));
+  RaycastHit hit;
+  if (!Physics::Raycast(p + Vector3::up * kBlockRayHeight, dir, hit, reach, LayerMask(groundMask_),
+                        QueryTriggerInteraction::Ignore, myRigidbody.get()))
+    return false;
+  return hit.rigidbody == nullptr;  // bodies make contacts (dynamic) or are sensed by the fan (cars)
 }
 
 void VehicleControl::DormantWheelPass(size_t i, float dt, float& rpmSum, int& driven, const Upkeep* upkeep) {
@@ -583,6 +604,12 @@ void VehicleControl::DormantMove(float dt) {
       return;
     }
     dormantDrive_.SetGround(ground);
+    // A kinematic body passes through static colliders: a wall the sensing fan misses (the fan
+    // starts at the bumper) wakes the car before it gets there.
+    if (BlockedAhead(dormantDrive_.position(), dormantDrive_.heading(), dormantDrive_.speed())) {
+      Wake();
+      return;
+    }
   }
   DormantDrive::Wheel in[4];
   const int n = static_cast<int>(std::min(wheels.size(), size_t{4}));

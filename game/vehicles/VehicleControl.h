@@ -139,6 +139,9 @@ class VehicleControl : public engine::Component {
   /// The ground height under `p` (static ground only; a body below keeps `y`); false with no
   /// ground within reach.
   bool GroundBelow(const engine::Vector3& p, float reach, float& y) const;
+  /// A static collider within the body's length (and the next ground-ray period's travel) along
+  /// the way the car moves at `p` heading `heading`.
+  bool BlockedAhead(const engine::Vector3& p, const engine::Vector3& heading, float forwardSpeed) const;
   /// On the first step after waking: motor torque that brings each wheel's spin to the rolling
   /// speed in that step (the wheels stood still in the simulation while the car was dormant).
   void MatchWheelSpin(float dt);

@@ -4,6 +4,7 @@
 // wakes within the radius without a jump in height or speed, and at once for every other cause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -111,9 +112,15 @@ TEST(TrafficDormancy, AFarCarIsDormantAndDrivesItsLaneAtTheSpeedAndPlaceOfANearO
 namespace {
 
 // A red light 200 m up the road (way node at z = -12, red for 40 s); the lead car placed on the
-// way's 4th node. Returns the lead's ray point z after 36 s (standing at the light), and drives
-// on to check that it leaves on green.
-float StopLineAtRed(bool follow, bool& dormantAtLight, float& afterGreen) {
+// way's 4th node, a follower on the 2nd. Returns the lead's ray point z after 36 s (standing at
+// the light) and the gap to the follower queueing behind it, and drives on to check that both
+// leave on green.
+struct AtRed {
+  float line = 0, gap = 0;
+  bool dormant = false;    // both dormant while standing at the light
+  float leadAfterGreen = 0, followerAfterGreen = 0;
+};
+AtRed StopLineAtRed(bool follow) {
   DormancyScene s;
   Entity* j = MakeJunction("Junction", {0, 0, 0});
   Entity* end = MakeJunction("End", {0, 0, 230});
@@ -134,6 +141,7 @@ float StopLineAtRed(bool follow, bool& dormantAtLight, float& afterGreen) {
   ec->way1Mode = 1;
   Activate({j, end}, {&in, &out});
   Car lead = s.PlaceCar("Path-1/4");
+  Car follower = s.PlaceCar("Path-1/2");
   s.focus->transform().SetPosition({1000, 0, 0});
   // The lights cycle only with the player within their reach: beside the junction.
   s.f.world.FindWithTag("Player")->transform().SetPosition({25, 0, 0});
@@ -143,29 +151,72 @@ float StopLineAtRed(bool follow, bool& dormantAtLight, float& afterGreen) {
   }
   EXPECT_TRUE(lead.ai->trafficStop);
   EXPECT_LT(lead.control->speed, 1);
-  dormantAtLight = lead.control->dormant();
-  const float line = lead.ai->raycastPoint->position().z;
+  EXPECT_LT(follower.control->speed, 1);
+  AtRed r;
+  r.dormant = lead.control->dormant() && follower.control->dormant();
+  r.line = lead.ai->raycastPoint->position().z;
+  r.gap = lead.root->transform().position().z - follower.root->transform().position().z;
   for (int i = 0; i < 24 * 30; ++i) {
     if (follow) s.focus->transform().SetPosition(lead.root->transform().position() + Vector3{10, 0, 0});
     s.f.Step();
   }
-  afterGreen = lead.root->transform().position().z;
-  return line;
+  r.leadAfterGreen = lead.root->transform().position().z;
+  r.followerAfterGreen = follower.root->transform().position().z;
+  return r;
 }
 
 }  // namespace
 
-TEST(TrafficDormancy, ADormantCarStopsAtARedLightOnTheLineANearOneStopsOnAndGoesOnGreen) {
-  bool nearDormant = true, farDormant = false;
-  float nearGreen = 0, farGreen = 0;
-  const float nearLine = StopLineAtRed(true, nearDormant, nearGreen);
-  const float farLine = StopLineAtRed(false, farDormant, farGreen);
-  EXPECT_FALSE(nearDormant);
-  EXPECT_TRUE(farDormant) << "standing at the light far away, still dormant";
-  EXPECT_NEAR(farLine, nearLine, 0.5f);
-  EXPECT_LT(farLine, -12) << "before the red way node";
-  EXPECT_GT(nearGreen, 20);
-  EXPECT_GT(farGreen, 20) << "through the junction on green";
+TEST(TrafficDormancy, DormantCarsStopAtARedLightOnTheLineNearOnesStopOnQueueAsCloseAndGoOnGreen) {
+  const AtRed near = StopLineAtRed(true);
+  const AtRed far = StopLineAtRed(false);
+  EXPECT_FALSE(near.dormant);
+  EXPECT_TRUE(far.dormant) << "standing at the light far away, still dormant";
+  EXPECT_NEAR(far.line, near.line, 0.5f);
+  EXPECT_LT(far.line, -12) << "before the red way node";
+  // The follower sees the dormant lead with its rays and queues behind it as behind a dynamic one.
+  EXPECT_GT(far.gap, 4.5f) << "the follower queues behind, not into it";
+  EXPECT_NEAR(far.gap, near.gap, 1.0f);
+  for (const AtRed* r : {&near, &far}) {
+    EXPECT_GT(r->leadAfterGreen, 20) << "through the junction on green";
+    EXPECT_GT(r->followerAfterGreen, -12);
+  }
+}
+
+TEST(TrafficDormancy, ADormantCarMeetingAWallWakesAndTheWallStopsItAsItStopsANearOne) {
+  // The same car near a focus (dynamic all along) and far (dormant until it meets the wall); a
+  // kinematic body would pass through the wall. Both stay at it.
+  for (int far = 0; far < 2; ++far) {
+    SCOPED_TRACE(far ? "far" : "near");
+    DormancyScene s;
+    BuiltPath p = MakePath("Path-1", Line({0, 0, -240}, {0, 0, 240}, 20), nullptr, nullptr);
+    Activate({}, {&p});
+    Car car = s.PlaceCar("Path-1/2");
+    s.focus->transform().SetPosition({1000, 0, 0});
+    auto step = [&] {
+      if (!far) s.focus->transform().SetPosition(car.root->transform().position() + Vector3{10, 0, 0});
+      s.f.Step();
+    };
+    for (int i = 0; i < 90; ++i) step();
+    ASSERT_EQ(car.control->dormant(), far == 1);
+    // A wall across the road 15 m ahead of the ray point.
+    const float wallZ = car.ai->raycastPoint->position().z + 15;
+    Entity* wall = s.f.Create("Wall");
+    wall->transform().SetPosition({0, 1.5f, wallZ + 0.5f});
+    wall->AddComponent<BoxCollider>()->size = {40, 3, 1};
+    int stuckDormant = 0, longest = 0;  // frames in a row stuck on the wall while dormant
+    float maxZ = -1e9f;
+    for (int i = 0; i < 20 * 30; ++i) {
+      step();
+      stuckDormant = car.ai->stuck() && car.control->dormant() ? stuckDormant + 1 : 0;
+      longest = std::max(longest, stuckDormant);
+      maxZ = std::max(maxZ, car.root->transform().position().z);
+    }
+    // The AI gets stuck in its frame update; the next physics step wakes the car.
+    EXPECT_LE(longest, 1) << "stuck on a wall, it is a dynamic body";
+    EXPECT_LT(maxZ, wallZ) << "the car's centre never got to the wall";
+    EXPECT_GT(car.root->transform().position().z, wallZ - 15) << "still at the wall (waiting or backing off)";
+  }
 }
 
 TEST(TrafficDormancy, ADormantCarWakesWithinTheRadiusWithoutAJumpInHeightOrSpeed) {
