@@ -151,7 +151,8 @@ void ThirdPersonCharacter::UpdateDormancy(bool plain) {
       awakeSince_ = static_cast<float>(Time::time());
       return;
     }
-    if (!plain || !CanBeDormant() || DetailFocus::Near(transform().position(), wakeRadius) || HeavyBodyNear()) Wake();
+    // The focus and heavy bodies are watched every frame by OnAnimatorMove (KeepDormant).
+    if (!plain || !CanBeDormant()) Wake();
     return;
   }
   if (!plain || DetailFocus::Count() == 0) return;
@@ -167,6 +168,15 @@ void ThirdPersonCharacter::UpdateDormancy(bool plain) {
   stepsSinceVelocity_ = 0;
   rb->isKinematic = true;
   dormant_ = true;
+}
+
+void ThirdPersonCharacter::KeepDormant() {
+  if (!m_Rigidbody || !m_Rigidbody->isKinematic || !m_Rigidbody->registered()) {
+    dormant_ = false;
+    awakeSince_ = static_cast<float>(Time::time());
+    return;
+  }
+  if (DetailFocus::Near(transform().position(), wakeRadius) || HeavyBodyNear()) Wake();
 }
 
 void ThirdPersonCharacter::Wake() {
@@ -353,9 +363,13 @@ void ThirdPersonCharacter::PlayFootStepAudio() {
 void ThirdPersonCharacter::OnAnimatorMove() {
   const float dt = Time::deltaTime();
   if (!m_IsGrounded || !(dt > 0) || !m_Animator || !m_Rigidbody) return;
+  // Every frame, with or without a Move (a wanderer waiting for its path gets none).
+  if (dormant_) KeepDormant();
   Vector3 v = m_Animator->deltaPosition() * m_MoveSpeedMultiplier / dt;
   v.y = dormant_ ? 0.0f : m_Rigidbody->velocity().y;
-  StopAtHeavyBody(v);
+  // A walker still dormant has just found no heavy body within heavyWakeDistance, which holds
+  // the whole box the stop's sweep looks into.
+  if (!dormant_) StopAtHeavyBody(v);
   if (dormant_) {
     // The physics steps move the dormant body by it (FixedUpdate).
     dormantVelocity_ = {v.x, 0, v.z};

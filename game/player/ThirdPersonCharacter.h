@@ -123,6 +123,8 @@ class ThirdPersonCharacter : public engine::Component {
   /// Puts the walker to sleep or wakes it before a Move; `plain` is guided walking.
   void UpdateDormancy(bool plain);
   bool CanBeDormant() const;
+  /// A dormant walker's watch every frame: the focus and heavy bodies (cars) near.
+  void KeepDormant();
   bool HeavyBodyNear() const;
   bool dormant_ = false;
   bool guided_ = false;                     // GuideOnMesh came since the last Move
