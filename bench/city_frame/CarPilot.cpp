@@ -26,10 +26,7 @@ void CarPilot::Attach(Rigidbody& body, const StreetNetwork& network, const Stree
   target_ = start.segment + 1;
 }
 
-void CarPilot::Step() {
-  if (!body_ || !network_ || wheels_.size() < 4 || route_.path < 0) return;
-  const Transform& t = body_->transform();
-  const Vector3 pos = t.position();
+Vector3 CarPilot::Goal(const Vector3& pos) {
   Vector3 to = network_->LanePoint(route_.path, target_, route_.forward) - pos;
   to.y = 0;
   if (to.magnitude() < 5.0f) {
@@ -40,6 +37,33 @@ void CarPilot::Step() {
     to = network_->LanePoint(route_.path, target_, route_.forward) - pos;
     to.y = 0;
   }
+  return to;
+}
+
+void CarPilot::Glide(float dt) {
+  if (!body_ || !network_ || route_.path < 0) return;
+  for (const Ref<WheelCollider>& w : wheels_)
+    if (w) w->motorTorque = w->brakeTorque = w->steerAngle = 0.0f;
+  const Vector3 pos = body_->position();
+  const Vector3 to = Goal(pos);
+  Vector3 forward = body_->rotation() * Vector3::forward;
+  forward.y = 0;
+  const float angle = Vector3::SignedAngle(forward, to, Vector3::up);
+  glideSpeed_ = cruiseSpeed * (std::abs(angle) > 35.0f ? 0.4f : 1.0f);
+  // A 30 degree steer on a car of about 2.6 m between the axles turns on a radius of about 4.5 m.
+  constexpr float kTurnRadius = 4.5f;  // m
+  const float maxTurn = glideSpeed_ / kTurnRadius * Mathf::Rad2Deg * dt;
+  const float yaw = std::atan2(forward.x, forward.z) * Mathf::Rad2Deg + Mathf::Clamp(angle, -maxTurn, maxTurn);
+  const Quaternion heading = Quaternion::Euler(0, yaw, 0);
+  body_->MoveRotation(heading);
+  body_->MovePosition(pos + heading * Vector3::forward * (glideSpeed_ * dt));
+}
+
+void CarPilot::Step() {
+  if (!body_ || !network_ || wheels_.size() < 4 || route_.path < 0) return;
+  const Transform& t = body_->transform();
+  const Vector3 pos = t.position();
+  const Vector3 to = Goal(pos);
   Vector3 forward = t.forward();
   forward.y = 0;
   const float angle = Vector3::SignedAngle(forward, to, Vector3::up);  // positive: the goal is to the right

@@ -8,6 +8,7 @@
 
 #include "StreetNetwork.h"
 #include "engine/core/Object.h"
+#include "engine/core/Vector3.h"
 
 namespace engine {
 class Rigidbody;
@@ -25,6 +26,12 @@ class CarPilot {
   void Attach(engine::Rigidbody& body, const StreetNetwork& network, const StreetSpot& start);
   /// Sets the wheels' torques and steering for the coming physics step.
   void Step();
+  /// For a kinematic body (a far car): moves it along the same route by `dt` seconds of driving
+  /// (MovePosition / MoveRotation) at the speed Step aims for, turning towards the lane point at
+  /// most as sharply as the steering allows; the wheels' torques are cleared.
+  void Glide(float dt);
+  /// m/s along the car's heading of the last Glide.
+  float glideSpeed() const { return glideSpeed_; }
 
  private:
   engine::Ref<engine::Rigidbody> body_;
@@ -32,6 +39,9 @@ class CarPilot {
   const StreetNetwork* network_ = nullptr;
   StreetSpot route_;
   int target_ = 1;  // node index along the route's path
+  float glideSpeed_ = 0;  // m/s
+  /// The lane point to drive at from `pos` (the next one once within 5 m); y = 0.
+  engine::Vector3 Goal(const engine::Vector3& pos);
 };
 
 }  // namespace bench

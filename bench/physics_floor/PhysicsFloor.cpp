@@ -9,9 +9,19 @@
 // Frames run through World::Frame at 30 per second, so the numbers compare with city_frame's
 // frame percentiles; the physics sections of the frame profiler are printed apart.
 //
+// As in the city, bodies far from the hero are dormant: a walker beyond `dormantRadius` of the
+// floor's hero (a detail focus walking city_frame's square from the hero start) turns kinematic
+// and is moved along its heading at its walking speed (over the navmesh: each leg is clipped
+// where the mesh ends and follows its height), a car beyond its `dormantRadius` is moved along
+// its route at its cruising speed; within `wakeRadius` they are dynamic again with that velocity.
+// The radii are the templates' (ThirdPersonCharacter for walkers, the car's component), else the
+// types' defaults, else 50/45 m and 70/60 m. `--all-dynamic` simulates every body every step.
+//
 //   build-perf/bench/physics_floor/physics_floor --pedestrians 150 --cars 60 --cops 16 --copcars 4
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -24,16 +34,20 @@
 #include "Population.h"
 #include "StandIns.h"
 #include "StreetNetwork.h"
+#include "engine/core/DetailFocus.h"
 #include "engine/core/Entity.h"
 #include "engine/core/FrameProfiler.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Random.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshHit.h"
 #include "engine/physics/Rigidbody.h"
 
 using namespace engine;
@@ -56,31 +70,151 @@ void KeepPhysicsOnly(Json& entities) {
   }
 }
 
+/// Dormancy radii of a kind: beyond `dormant` metres of every focus a body turns kinematic,
+/// within `wake` it is dynamic again.
+struct Radii {
+  float dormant = 0, wake = 0;  // m
+  std::string from;             // where they were read
+};
+
 /// Moves every body of the floor before each physics step: one hook call per step in all.
 class FloorDriver : public Component {
  public:
+  static constexpr float kWalkSpeed = 1.4f;  // m/s
   struct Walker {
     Ref<Rigidbody> body;
     float heading = 0;  // degrees
     float turnAt = 0;   // fixed time of the next change of heading
+    bool dormant = false;
+    // The leg a dormant walker walks: from `legFrom` to `legTo` over the navmesh, `legAt` metres done.
+    Vector3 legFrom = Vector3::zero, legTo = Vector3::zero;
+    float legAt = 0, legLength = 0;
+    bool legValid = false;
+  };
+  struct Car {
+    bench::CarPilot pilot;
+    Ref<Rigidbody> body;
+    bool dormant = false;
   };
   std::vector<Walker> walkers;
-  std::vector<bench::CarPilot> cars;
+  std::vector<Car> cars;
+  bool dormancy = false;  // off: every body dynamic (the floor before dormancy)
+  Radii walkerRadii, carRadii;
+  // The hero: walks city_frame's square (4 s legs north, east, south, west) from `heroStart`.
+  Ref<Entity> hero;
+  Vector3 heroStart;
+  float heroSpeed = 0;  // m/s
+  int switches = 0;     // dormant <-> awake switches in all
+  int dormantWalkers = 0, dormantCars = 0;  // at the last step
+  double dormantWalkerSteps = 0, dormantCarSteps = 0, steps = 0;
 
  protected:
   void FixedUpdate() override {
     const float now = static_cast<float>(Time::fixedTime());
+    const float dt = Time::fixedDeltaTime();
+    if (hero) hero->transform().SetPosition(HeroAt(now));
+    dormantWalkers = dormantCars = 0;
     for (Walker& w : walkers) {
       if (!w.body) continue;
       if (now >= w.turnAt) {
         w.heading = Random::Range(0.0f, 360.0f);
         w.turnAt = now + Random::Range(2.0f, 6.0f);
+        w.legValid = false;
       }
       const Vector3 dir = Quaternion::Euler(0, w.heading, 0) * Vector3::forward;
+      if (dormancy) Settle(w, dir);
+      if (w.dormant) {
+        ++dormantWalkers;
+        Glide(w, dir, now, dt);
+        continue;
+      }
       const Vector3 v = w.body->velocity();
-      w.body->SetVelocity({dir.x * 1.4f, v.y, dir.z * 1.4f});
+      w.body->SetVelocity({dir.x * kWalkSpeed, v.y, dir.z * kWalkSpeed});
     }
-    for (bench::CarPilot& c : cars) c.Step();
+    for (Car& c : cars) {
+      if (!c.body) continue;
+      if (dormancy) {
+        const float d2 = DetailFocus::NearestSqr(c.body->position());
+        if (!c.dormant && d2 > carRadii.dormant * carRadii.dormant) {
+          c.dormant = true;
+          c.body->isKinematic = true;
+          ++switches;
+        } else if (c.dormant && d2 < carRadii.wake * carRadii.wake) {
+          c.dormant = false;
+          c.body->isKinematic = false;
+          c.body->SetVelocity(c.body->rotation() * Vector3::forward * c.pilot.glideSpeed());
+          c.body->SetAngularVelocity(Vector3::zero);
+          ++switches;
+        }
+      }
+      if (c.dormant) {
+        ++dormantCars;
+        c.pilot.Glide(dt);
+      } else {
+        c.pilot.Step();
+      }
+    }
+    dormantWalkerSteps += dormantWalkers;
+    dormantCarSteps += dormantCars;
+    steps += 1;
+  }
+
+ private:
+  Vector3 HeroAt(float t) const {
+    constexpr float kLeg = 4.0f;  // s
+    static const Vector3 kDirs[4] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}};
+    const float lap = std::fmod(t, 4 * kLeg);
+    Vector3 p = heroStart;
+    for (int leg = 0; leg < 4; ++leg) {
+      const float walked = Mathf::Clamp(lap - static_cast<float>(leg) * kLeg, 0.0f, kLeg);
+      p += kDirs[leg] * (walked * heroSpeed);
+    }
+    return p;
+  }
+
+  void Settle(Walker& w, const Vector3& dir) {
+    const float d2 = DetailFocus::NearestSqr(w.body->position());
+    if (!w.dormant && d2 > walkerRadii.dormant * walkerRadii.dormant) {
+      w.dormant = true;
+      w.legValid = false;
+      w.body->isKinematic = true;
+      ++switches;
+    } else if (w.dormant && d2 < walkerRadii.wake * walkerRadii.wake) {
+      w.dormant = false;
+      w.body->isKinematic = false;
+      // Walking on where it was heading, unless its leg had ended against the mesh's edge.
+      const bool walking = w.legValid && w.legAt < w.legLength;
+      w.body->SetVelocity(walking ? dir * kWalkSpeed : Vector3::zero);
+      ++switches;
+    }
+  }
+
+  // One step of a dormant walker along its leg: the leg starts at a change of heading (or when it
+  // fell dormant) and ends where the navmesh does (the edge, less the capsule's room) or after
+  // the walk to the next change; the height follows the mesh from one end to the other.
+  void Glide(Walker& w, const Vector3& dir, float now, float dt) {
+    const Vector3 at = w.body->position();
+    if (!w.legValid) {
+      constexpr float kRoom = 0.4f;  // m kept from the mesh's edge
+      const float wanted = kWalkSpeed * Mathf::Max(w.turnAt - now, 0.0f);
+      NavMeshHit start, end;
+      const bool onMesh = NavMesh::SamplePosition(at, start, 2.0f, NavMesh::AllAreas);
+      const float lift = onMesh ? at.y - start.position.y : 0.0f;  // the body's origin above the mesh
+      w.legFrom = at;
+      w.legLength = 0;
+      if (onMesh) {
+        const bool blocked = NavMesh::Raycast(start.position, start.position + dir * wanted, end, NavMesh::AllAreas);
+        const float reach = blocked ? Mathf::Max(end.distance - kRoom, 0.0f) : wanted;
+        w.legLength = reach;
+        w.legTo = end.position + Vector3::up * lift;
+        if (blocked && end.distance > 0) w.legTo = Vector3::Lerp(w.legFrom, w.legTo, reach / end.distance);
+      }
+      w.legAt = 0;
+      w.legValid = true;
+    }
+    if (w.legAt >= w.legLength) return;  // standing at the end of its leg
+    w.legAt = Mathf::Min(w.legAt + kWalkSpeed * dt, w.legLength);
+    w.body->MovePosition(Vector3::Lerp(w.legFrom, w.legTo, w.legAt / w.legLength));
   }
 };
 
@@ -95,6 +229,49 @@ std::vector<std::shared_ptr<const Template>> PhysicsTemplates(const bench::Popul
     out.push_back(std::make_shared<const Template>(t->name(), std::move(root[0]), t->file()));
   }
   return out;
+}
+
+/// The dormancy radii on a kind's templates: the fields `dormantRadius` and `wakeRadius` of the
+/// first component of one of `types` found on a template (its root or a child), as the template
+/// sets them or else as the type's defaults; `fallback` when no template has such a component.
+Radii RadiiOf(const bench::PopulationKind& kind, const std::vector<std::string>& types, Radii fallback) {
+  std::function<const Json*(const Json&)> find = [&](const Json& e) -> const Json* {
+    if (e.contains("components"))
+      for (const std::string& type : types)
+        for (const Json& c : e["components"])
+          if (c.value("type", "") == type) return &c;
+    if (e.contains("children"))
+      for (const Json& child : e["children"])
+        if (const Json* c = find(child)) return c;
+    return nullptr;
+  };
+  for (const std::string& name : bench::Population::TemplatesFor(kind)) {
+    const auto t = TemplateLibrary::Get().Find(name);
+    if (!t) continue;
+    const Json* c = find(t->root());
+    if (!c) continue;
+    const std::string type = c->value("type", "");
+    const TypeInfo* info = TypeRegistry::Get().Find(type);
+    const Json fields = c->value("fields", Json::object());
+    auto read = [&](const char* field, float& out) {
+      if (fields.contains(field) && fields[field].is_number()) {
+        out = fields[field].get<float>();
+        return true;
+      }
+      if (info && info->Defaults().contains(field) && info->Defaults()[field].is_number()) {
+        out = info->Defaults()[field].get<float>();
+        return true;
+      }
+      return false;
+    };
+    Radii r = fallback;
+    const bool d = read("dormantRadius", r.dormant), w = read("wakeRadius", r.wake);
+    if (!d && !w) continue;
+    r.from = name + "'s " + type;
+    return r;
+  }
+  fallback.from = "the agreed defaults (no template component has dormantRadius)";
+  return fallback;
 }
 
 const bench::PopulationKind& KindNamed(const std::string& name) {
@@ -117,6 +294,8 @@ int main(int argc, char** argv) {
       .Value("radius", "140", "place the bodies within this many metres of the hero's start (as city_frame; 0: the "
                               "whole city)")
       .Value("json", "physics_floor.json", "machine-readable results ('' for none)")
+      .Value("hero-speed", "4.3", "m/s of the floor's hero along city_frame's square (its hero's walk)")
+      .Switch("all-dynamic", "every body dynamic every step (no dormancy far from the hero)")
       .Switch("boxes", "the stand-in bodies (capsules, boxes on wheels) instead of the templates' physics parts")
       .Switch("quiet", "print only the summary line");
   std::string error;
@@ -160,6 +339,18 @@ int main(int argc, char** argv) {
                               static_cast<float>(flags.Number("radius")));
   auto* driver = world.CreateEntity("FloorDriver")->AddComponent<FloorDriver>();
   const bool boxes = flags.On("boxes");
+  driver->dormancy = !flags.On("all-dynamic");
+  if (driver->dormancy) {
+    // The hero as the city has it for every distance decision: a detail focus.
+    Entity* focus = world.CreateEntity("FloorHero");
+    focus->transform().SetPosition(hero ? hero->transform().position() : Vector3::zero);
+    focus->AddComponent<DetailFocus>();
+    driver->hero = focus;
+    driver->heroStart = focus->transform().position();
+    driver->heroSpeed = static_cast<float>(flags.Number("hero-speed"));
+    driver->walkerRadii = RadiiOf(KindNamed("pedestrians"), {"ThirdPersonCharacter"}, {50, 45, ""});
+    driver->carRadii = RadiiOf(KindNamed("cars"), {"VehicleControl", "AIVehicle", "CarController"}, {70, 60, ""});
+  }
   int walkers = 0, cars = 0, placedWalkers = 0, placedCars = 0;
   std::vector<std::string> used;
   // The kinds in city_frame's order, so a seed places the bodies where city_frame places them.
@@ -177,7 +368,9 @@ int main(int argc, char** argv) {
         auto* rb = e->GetComponent<Rigidbody>();
         if (!rb) continue;
         rb->constraints = RigidbodyConstraints::FreezeRotation;  // the character motor's setting
-        driver->walkers.push_back({rb, 0, 0});
+        FloorDriver::Walker walker;
+        walker.body = rb;
+        driver->walkers.push_back(walker);
         ++placedWalkers;
       } else {
         bench::StreetSpot spot;
@@ -187,7 +380,8 @@ int main(int argc, char** argv) {
         auto* rb = car->GetComponent<Rigidbody>();
         if (!rb) continue;
         driver->cars.emplace_back();
-        driver->cars.back().Attach(*rb, streets, spot);
+        driver->cars.back().body = rb;
+        driver->cars.back().pilot.Attach(*rb, streets, spot);
         ++placedCars;
       }
     }
@@ -239,14 +433,28 @@ int main(int argc, char** argv) {
     std::printf("\n");
     std::printf("end state fingerprint %016llx (the bodies' final poses; equal when a change keeps the simulation)\n",
                 static_cast<unsigned long long>(fingerprint));
+    if (driver->dormancy) {
+      const double n = driver->steps > 0 ? driver->steps : 1;
+      std::printf("floor: dormancy - far bodies kinematic, hero walking the square at %.1f m/s\n", driver->heroSpeed);
+      std::printf("  walkers dormant beyond %.0f m, awake within %.0f m (%s)\n", driver->walkerRadii.dormant,
+                  driver->walkerRadii.wake, driver->walkerRadii.from.c_str());
+      std::printf("  cars dormant beyond %.0f m, awake within %.0f m (%s)\n", driver->carRadii.dormant,
+                  driver->carRadii.wake, driver->carRadii.from.c_str());
+      std::printf("  dormant on average: %.1f walkers, %.1f cars; at the end %d and %d; %d switches\n",
+                  driver->dormantWalkerSteps / n, driver->dormantCarSteps / n, driver->dormantWalkers,
+                  driver->dormantCars, driver->switches);
+    } else {
+      std::printf("floor: all dynamic (--all-dynamic) - every body simulated every step\n");
+    }
     bench::PrintFrameStats("frame cost (physics floor)", stats);
     bench::PrintShares("top sections", sections, 10);
   }
   double physicsMs = 0;
   for (const bench::Share& c : categories)
     if (c.name == "physics step" || c.name == "wheels") physicsMs += c.msPerFrame;
-  std::printf("SUMMARY physics_floor bodies=%d p50=%.3f p95=%.3f p99=%.3f max=%.3f ms physics=%.3f ms/frame\n",
-              placedWalkers + placedCars, stats.p50, stats.p95, stats.p99, stats.max, physicsMs);
+  std::printf("SUMMARY physics_floor mode=%s bodies=%d p50=%.3f p95=%.3f p99=%.3f max=%.3f ms physics=%.3f ms/frame\n",
+              driver->dormancy ? "dormancy" : "all-dynamic", placedWalkers + placedCars, stats.p50, stats.p95, stats.p99,
+              stats.max, physicsMs);
   const std::string jsonPath = flags.Get("json");
   if (!jsonPath.empty()) {
     Json out;
@@ -267,6 +475,17 @@ int main(int argc, char** argv) {
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fingerprint));
     out["fingerprint"] = hex;
     out["peakRssMiB"] = peakRss;
+    out["mode"] = driver->dormancy ? "dormancy" : "all-dynamic";
+    if (driver->dormancy) {
+      const double n = driver->steps > 0 ? driver->steps : 1;
+      out["dormancy"] = {{"walkerDormantRadius", driver->walkerRadii.dormant},
+                         {"walkerWakeRadius", driver->walkerRadii.wake},
+                         {"carDormantRadius", driver->carRadii.dormant},
+                         {"carWakeRadius", driver->carRadii.wake},
+                         {"meanDormantWalkers", driver->dormantWalkerSteps / n},
+                         {"meanDormantCars", driver->dormantCarSteps / n},
+                         {"switches", driver->switches}};
+    }
     std::ofstream f(jsonPath);
     f << out.dump(1) << "\n";
     if (!f) {

@@ -123,6 +123,21 @@ const btCollisionObject* ObjectOf(const Collider& c) {
 
 btRigidBody* BulletBody(const Rigidbody& rb) { return rb.inWorld_ ? rb.body_.get() : nullptr; }
 
+void PhysicsBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                btDispatcher* dispatcher) {
+  // A kinematic body's own object, and its trigger colliders' (they follow it).
+  const Rigidbody* body = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  if (!body || !body->appliedKinematic_) {
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    return;
+  }
+  // The library reads its margin from this global on every update (one thread steps the world).
+  const btScalar margin = gDbvtMargin;
+  gDbvtMargin = kKinematicMargin;
+  btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+  gDbvtMargin = margin;
+}
+
 bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
   const auto* o0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
@@ -476,8 +491,10 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
   // Constraints hold the Bullet body: let every joint rebuild later (dormant ones hold none).
   for (Joint* j : m.activeJoints) j->Release();
   if (rb.inWorld_) {
-    rb.shadowVelocity_ = FromBt(rb.body_->getLinearVelocity());
-    rb.shadowAngularVelocity_ = FromBt(rb.body_->getAngularVelocity());
+    rb.shadowVelocity_ = rb.hasPendingVelocity_ ? rb.pendingVelocity_ : FromBt(rb.body_->getLinearVelocity());
+    rb.shadowAngularVelocity_ =
+        rb.hasPendingAngularVelocity_ ? rb.pendingAngularVelocity_ : FromBt(rb.body_->getAngularVelocity());
+    rb.hasPendingVelocity_ = rb.hasPendingAngularVelocity_ = false;
     m.world->removeRigidBody(rb.body_.get());
     rb.inWorld_ = false;
   }
@@ -785,7 +802,11 @@ void PhysicsWorld::ApplySettings(Rigidbody& rb, float dt) {
                              btCollisionObject::CF_KINEMATIC_OBJECT);
       body.setLinearVelocity(btVector3(0, 0, 0));
       body.setAngularVelocity(btVector3(0, 0, 0));
-      body.forceActivationState(DISABLE_DEACTIVATION);
+      // Awake, and free to fall asleep as Bullet puts kinematic bodies to sleep: after 2 s without
+      // motion (a far walker or car standing still then costs the step nothing). Every move, pose
+      // write or setting change wakes it, and a moving one wakes what it touches.
+      body.forceActivationState(ACTIVE_TAG);
+      body.setDeactivationTime(0);
     } else {
       const Vector3 inertia = rb.inertia_ * mass;
       body.setMassProps(mass, ToBt(inertia));
@@ -802,6 +823,8 @@ void PhysicsWorld::ApplySettings(Rigidbody& rb, float dt) {
       body.setCollisionFlags(body.getCollisionFlags() &
                              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
       if (body.getActivationState() == DISABLE_DEACTIVATION || kinematicChanged) body.forceActivationState(ACTIVE_TAG);
+      if (kinematicChanged && rb.hasPendingVelocity_) body.setLinearVelocity(ToBt(rb.pendingVelocity_));
+      if (kinematicChanged && rb.hasPendingAngularVelocity_) body.setAngularVelocity(ToBt(rb.pendingAngularVelocity_));
       // Spin about newly frozen axes stops.
       const btMatrix3x3& basis = body.getWorldTransform().getBasis();
       btVector3 w = basis.transpose() * body.getAngularVelocity();
@@ -814,13 +837,13 @@ void PhysicsWorld::ApplySettings(Rigidbody& rb, float dt) {
     }
     rb.appliedMass_ = mass;
     rb.appliedConstraints_ = rb.constraints;
-    if (kinematicChanged && rb.inWorld_ && !first) {
-      // Pairs were admitted under the old kind (kinematic bodies skip static colliders).
-      impl_->world->removeRigidBody(&body);
-      impl_->world->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    }
     rb.appliedKinematic_ = kinematic;
+    // Pairs were admitted under the old kind (kinematic bodies skip static colliders and other
+    // kinematic bodies): the body's own pairs are filtered again where it stands, and it keeps its
+    // place in the world's lists, so the other bodies' order (and what they simulate) is untouched.
+    if (kinematicChanged && rb.inWorld_ && !first) RefilterPairs(body);
   }
+  rb.hasPendingVelocity_ = rb.hasPendingAngularVelocity_ = false;  // taken over, or kinematic again
   if (first || rb.useGravity != rb.appliedGravity_) {
     if (rb.useGravity) {
       body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
@@ -832,7 +855,13 @@ void PhysicsWorld::ApplySettings(Rigidbody& rb, float dt) {
     rb.appliedGravity_ = rb.useGravity;
     body.activate(true);
   }
-  body.setDamping(BulletDamping(rb.drag, dt), BulletDamping(rb.angularDrag, dt));
+  // The same factors as long as drag and step are the same: two powers a body and step saved.
+  if (first || rb.drag != rb.appliedDrag_ || rb.angularDrag != rb.appliedAngularDrag_ || dt != rb.appliedDragStep_) {
+    body.setDamping(BulletDamping(rb.drag, dt), BulletDamping(rb.angularDrag, dt));
+    rb.appliedDrag_ = rb.drag;
+    rb.appliedAngularDrag_ = rb.angularDrag;
+    rb.appliedDragStep_ = dt;
+  }
   if (first || rb.collisionDetectionMode != rb.appliedCcd_) {
     if (rb.collisionDetectionMode != CollisionDetectionMode::Discrete) {
       btVector3 lo, hi;
@@ -848,6 +877,59 @@ void PhysicsWorld::ApplySettings(Rigidbody& rb, float dt) {
     rb.appliedCcd_ = rb.collisionDetectionMode;
   }
   rb.settingsApplied_ = true;
+}
+
+namespace {
+// Drops the pairs of one proxy that the pair filter rejects now.
+struct DropRejectedPairs : btOverlapCallback {
+  const btBroadphaseProxy* proxy = nullptr;
+  btOverlappingPairCache* cache = nullptr;
+  bool processOverlap(btBroadphasePair& pair) override {
+    if (pair.m_pProxy0 != proxy && pair.m_pProxy1 != proxy) return false;
+    return !cache->needsBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1);
+  }
+};
+// Offers every proxy overlapping the box to the pair cache as a pair with one proxy (the cache
+// asks the filter and keeps a pair it has already).
+struct AddOverlappingPairs : btBroadphaseAabbCallback {
+  btBroadphaseProxy* proxy = nullptr;
+  btOverlappingPairCache* cache = nullptr;
+  bool process(const btBroadphaseProxy* other) override {
+    if (other != proxy) cache->addOverlappingPair(proxy, const_cast<btBroadphaseProxy*>(other));
+    return true;
+  }
+};
+}  // namespace
+
+void PhysicsWorld::RefilterPairs(btRigidBody& body) {
+  Impl& m = *impl_;
+  btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+  if (!proxy) return;
+  btOverlappingPairCache* cache = m.broadphase.getOverlappingPairCache();
+  DropRejectedPairs drop;
+  drop.proxy = proxy;
+  drop.cache = cache;
+  cache->processAllOverlappingPairs(&drop, m.dispatcher.get());
+  // What the broadphase's own tree walk would find for the body's box (its leaf's, margins
+  // included): the pairs the new kind admits.
+  const btDbvtVolume& box = static_cast<btDbvtProxy*>(proxy)->leaf->volume;
+  AddOverlappingPairs add;
+  add.proxy = proxy;
+  add.cache = cache;
+  m.broadphase.aabbTest(box.Mins(), box.Maxs(), add);
+  body.activate(true);
+}
+
+size_t PhysicsWorld::PairsOf(const Rigidbody& rb) const {
+  const btCollisionObject* body = BulletBody(rb);
+  if (!body || !body->getBroadphaseHandle()) return 0;
+  const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+  btOverlappingPairCache* cache = impl_->broadphase.getOverlappingPairCache();
+  const btBroadphasePair* pairs = cache->getOverlappingPairArrayPtr();
+  size_t n = 0;
+  for (int i = 0; i < cache->getNumOverlappingPairs(); ++i)
+    if (pairs[i].m_pProxy0 == proxy || pairs[i].m_pProxy1 == proxy) ++n;
+  return n;
 }
 
 void PhysicsWorld::TeleportBody(Rigidbody& rb, const Vector3& position, const Quaternion& rotation, bool writeTransform) {

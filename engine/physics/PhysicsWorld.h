@@ -22,6 +22,8 @@
 #include "engine/core/Vector3.h"
 #include "engine/core/World.h"
 
+class btRigidBody;
+
 namespace engine {
 
 class Rigidbody;
@@ -66,6 +68,10 @@ class PhysicsWorld : public EngineSystem {
   /// Applies pending registrations and shape rebuilds (cheap; run before every query).
   void FlushPending();
 
+  /// Broadphase pairs of the body now (each a narrow-phase test per step; for tests and
+  /// diagnostics): a kinematic body has them only with dynamic bodies.
+  size_t PairsOf(const Rigidbody& rb) const;
+
   /// Number of simulation steps run so far.
   uint64_t stepCount() const { return steps_; }
 
@@ -93,6 +99,8 @@ class PhysicsWorld : public EngineSystem {
   void BuildBody(Rigidbody& rb);
   void RebuildBody(Rigidbody& rb);
   void ApplySettings(Rigidbody& rb, float dt);
+  /// The body's broadphase pairs admitted again under its present kind (kinematic or not).
+  void RefilterPairs(btRigidBody& body);
   void FollowBody(Rigidbody& rb);
   void ApplyMoves(float dt);
   void DeliverContacts();

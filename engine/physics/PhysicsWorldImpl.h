@@ -36,6 +36,20 @@ inline btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransf
 /// btCollisionObject user index: what the user pointer points at.
 enum PhysicsObjectKind : int { kObjectBody = 1, kObjectCollider = 2, kObjectQuery = 3 };
 
+/// The broadphase: Bullet's two trees, with a wider fat box for kinematic bodies. A proxy that
+/// leaves its fat box (its box grown by a margin) is walked against both trees for new pairs;
+/// Bullet's 5 cm margin sends a walking capsule through that walk every second step and a
+/// driving car every step. A kinematic body pairs only with dynamic bodies and triggers, so the
+/// walk meets the static city's thousands of boxes only to have the filter reject them: its fat
+/// box is grown by kKinematicMargin instead, and the walks come an order of magnitude less often.
+/// Dynamic bodies keep Bullet's margin (their pairs, and so their simulation, stay as they were).
+class PhysicsBroadphase : public btDbvtBroadphase {
+ public:
+  static constexpr float kKinematicMargin = 0.5f;  // m
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override;
+};
+
 /// Rejects broadphase pairs the layer matrix, the body rules or ignore lists forbid.
 struct PhysicsPairFilter : btOverlapFilterCallback {
   const PhysicsWorld* world = nullptr;
@@ -134,7 +148,7 @@ struct PhysicsDeliveryScratch {
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
-  btDbvtBroadphase broadphase;
+  PhysicsBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
   PhysicsPairFilter filter;

@@ -46,6 +46,7 @@ const std::vector<Collider*>& Rigidbody::shapeColliders() const {
 // ---- state ----
 
 Vector3 Rigidbody::velocity() const {
+  if (hasPendingVelocity_ && !isKinematic) return pendingVelocity_;
   if (Ensure()) return FromBt(body_->getLinearVelocity());
   return shadowVelocity_;
 }
@@ -55,18 +56,28 @@ void Rigidbody::SetVelocity(const Vector3& v) {
   if (Ensure() && !appliedKinematic_) {
     body_->setLinearVelocity(ToBt(v) * body_->getLinearFactor());
     body_->activate(true);
+  } else if (inWorld_) {
+    // Dynamic from the next step on (the switch is applied with the other settings then).
+    pendingVelocity_ = v;
+    hasPendingVelocity_ = true;
   } else {
     shadowVelocity_ = v;
   }
 }
 
 Vector3 Rigidbody::angularVelocity() const {
+  if (hasPendingAngularVelocity_ && !isKinematic) return pendingAngularVelocity_;
   if (Ensure()) return FromBt(body_->getAngularVelocity());
   return shadowAngularVelocity_;
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3& w) {
   if (isKinematic) return;
+  if (inWorld_ && appliedKinematic_) {
+    pendingAngularVelocity_ = w;
+    hasPendingAngularVelocity_ = true;
+    return;
+  }
   if (Ensure() && !appliedKinematic_) {
     // Frozen axes keep no spin: project through the (masked) inverse inertia.
     const btMatrix3x3 basis = body_->getWorldTransform().getBasis();

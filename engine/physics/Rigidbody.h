@@ -89,7 +89,9 @@ class Rigidbody : public Component {
   // ---- state ----
   /// Linear velocity of the centre of mass, m/s (world).
   Vector3 velocity() const;
-  /// Sets the velocity and wakes the body. Ignored on kinematic bodies.
+  /// Sets the velocity and wakes the body. Ignored on kinematic bodies; on a body whose
+  /// isKinematic was just cleared it is the velocity the body goes on with when it turns dynamic
+  /// at the next step (read back at once).
   void SetVelocity(const Vector3& v);
   /// Angular velocity, radians per second about world axes.
   Vector3 angularVelocity() const;
@@ -161,6 +163,7 @@ class Rigidbody : public Component {
   friend class WheelCollider;
   friend class WheelSolver;
   friend struct PhysicsPairFilter;
+  friend class PhysicsBroadphase;
   friend const btCollisionObject* ObjectOf(const Collider& c);
   friend btRigidBody* BulletBody(const Rigidbody& rb);
 
@@ -184,6 +187,13 @@ class Rigidbody : public Component {
   RigidbodyConstraints appliedConstraints_ = RigidbodyConstraints::None;
   CollisionDetectionMode appliedCcd_ = CollisionDetectionMode::Discrete;
   bool settingsApplied_ = false;
+  float appliedDrag_ = 0.0f, appliedAngularDrag_ = 0.0f, appliedDragStep_ = 0.0f;  // damping as set
+  // Velocities set on a body switched back to dynamic before the switch reached the simulation
+  // (isKinematic cleared, then SetVelocity in the same frame): given to it at the switch.
+  bool hasPendingVelocity_ = false;
+  bool hasPendingAngularVelocity_ = false;
+  Vector3 pendingVelocity_ = Vector3::zero;
+  Vector3 pendingAngularVelocity_ = Vector3::zero;
   // Transform sync.
   uint64_t seenStamp_ = 0;
   bool underDynamic_ = false;  // an ancestor is simulated: compare poses every step

@@ -103,6 +103,29 @@ void WheelSolver::Step(Rigidbody& rb, PhysicsWorld& world, float dt) {
   if (!body || dt <= 0) return;
   std::vector<WheelCollider*>& wheels = rb.wheels_;
 
+  if (rb.appliedKinematic_) {
+    // A kinematic car (a far car moved along its way) casts no wheel rays and feels no forces:
+    // its wheels keep their last contact (grounded, compression, hit) and roll at the speed the
+    // body moves along each wheel's heading, without slip. Its torques neither wake it nor spin
+    // the wheels, so a kinematic car standing still sleeps.
+    for (WheelCollider* w : wheels) {
+      w->lastBrakeTorque_ = w->brakeTorque;
+      w->lastSteerAngle_ = w->steerAngle;
+      if (body->getActivationState() == ISLAND_SLEEPING) {
+        w->spin_ = 0.0f;
+        continue;
+      }
+      const Transform& t = w->transform();
+      const Vector3 heading = t.rotation() * (Quaternion::AngleAxis(w->steerAngle, Vector3::up) * Vector3::forward);
+      const btVector3 at = ToBt(t.TransformPoint(w->center)) - body->getWorldTransform().getOrigin();
+      const float speed = Vector3::Dot(FromBt(body->getVelocityInLocalPoint(at)), heading);
+      w->spin_ = speed / Mathf::Max(w->radius, 0.01f);
+      w->hit_.forwardSlip = w->hit_.sidewaysSlip = 0.0f;
+      w->spinAngle_ = Mathf::Repeat(w->spinAngle_ + w->spin_ * dt * Mathf::Rad2Deg, 360.0f);
+    }
+    return;
+  }
+
   // A resting car sleeps; driving, releasing the brakes or steering wakes it.
   bool wake = false;
   for (WheelCollider* w : wheels)
