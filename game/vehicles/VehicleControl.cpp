@@ -526,7 +526,7 @@ void VehicleControl::GoDormant() {
   rb.isKinematic = true;
   SetWheelCollidersEnabled(false);
   dormantTarget_ = p;
-  groundWait_ = groundRayPeriod;
+  groundWait_ = groundRayPeriod - 1;
 }
 
 void VehicleControl::Wake(bool now) {
@@ -595,9 +595,12 @@ void VehicleControl::DormantMove(float dt) {
       return;
     }
     dormantDrive_.Resync(at, rb.rotation(), ground);
-    groundWait_ = groundRayPeriod;
-  } else if (--groundWait_ <= 0) {
-    groundWait_ = groundRayPeriod;
+    groundWait_ = groundRayPeriod - 1;
+  } else if (groundWait_ > 0) {
+    --groundWait_;
+  } else if (Mathf::Abs(dormantDrive_.speed()) >= kBlockCheckSpeed) {
+    // The rays are due; a car standing (at a light) casts none until it moves again.
+    groundWait_ = groundRayPeriod - 1;
     ground = dormantDrive_.position().y - dormantDrive_.rideHeight();
     if (!GroundBelow(dormantDrive_.position(), reach, ground)) {
       Wake();  // the road ended: it falls as a body
@@ -629,7 +632,10 @@ void VehicleControl::DormantMove(float dt) {
   car.radius = carWheels.setting.Radius;
   car.wheelbase = wheelbase_;
   car.gravity = Physics::gravity().magnitude();
+  const float before = dormantDrive_.speed();
   dormantDrive_.Step(car, in, n, dt);
+  // Standing still (held by its brakes): the body stays where it is, with no move to apply.
+  if (before == 0 && dormantDrive_.speed() == 0) return;
   dormantTarget_ = dormantDrive_.position();
   rb.MovePosition(dormantTarget_);
   rb.MoveRotation(dormantDrive_.rotation());
