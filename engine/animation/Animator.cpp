@@ -103,6 +103,7 @@ void Animator::ResetRuntime() {
   }
   params_.clear();
   blendValues_.clear();
+  ++blendVersion_;
   layers_.clear();
   pending_.clear();
   if (!ctrl_) return;
@@ -129,6 +130,7 @@ void Animator::ResetRuntime() {
 void Animator::Enter(Playing& p, int state, float time) {
   Drop(p);
   p.state = state;
+  p.lengthFor = ~uint64_t{0};
   p.time = p.prevTime = time;
   p.serial = ++serial_;
 }
@@ -164,9 +166,14 @@ int Animator::ParamIndex(std::string_view name, AnimatorParameterType wanted, co
 
 void Animator::SyncBlendValue(int index) {
   const Param& p = params_[static_cast<size_t>(index)];
-  blendValues_[static_cast<size_t>(index)] = p.type == AnimatorParameterType::Float ? p.f
-                                             : p.type == AnimatorParameterType::Int ? static_cast<float>(p.i)
-                                                                                    : (p.b ? 1.0f : 0.0f);
+  const float v = p.type == AnimatorParameterType::Float ? p.f
+                  : p.type == AnimatorParameterType::Int ? static_cast<float>(p.i)
+                                                         : (p.b ? 1.0f : 0.0f);
+  float& slot = blendValues_[static_cast<size_t>(index)];
+  if (!(slot == v) || std::signbit(slot) != std::signbit(v)) {
+    slot = v;
+    ++blendVersion_;
+  }
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
@@ -323,11 +330,13 @@ AnimatorStateInfo Animator::Info(int layer, const Playing& p) const {
   info.normalizedTime = p.time;
   info.speed = s.speed;
   info.speedMultiplier = s.speedParameter >= 0 ? params_[static_cast<size_t>(s.speedParameter)].f : 1.0f;
-  std::vector<MotionLeaf> leaves;
-  s.motion.CollectLeaves(blendValues_, 1.0f, leaves);
-  info.length = leaves.empty() ? 1.0f : BlendedLength(leaves);
-  const MotionLeaf* dom = DominantLeaf(leaves);
-  info.loop = dom && dom->clip->loop;
+  if (p.lengthFor != blendVersion_) {
+    infoLeaves_.clear();
+    s.motion.CollectLeaves(blendValues_, 1.0f, infoLeaves_);
+    NoteLength(p, infoLeaves_);
+  }
+  info.length = p.length;
+  info.loop = p.loop;
   return info;
 }
 
@@ -457,12 +466,20 @@ void Animator::Tick(float dt, bool mayDeferPose) {
   IKPass();
 }
 
+void Animator::NoteLength(const Playing& p, const std::vector<MotionLeaf>& leaves) const {
+  p.length = leaves.empty() ? 1.0f : BlendedLength(leaves);
+  const MotionLeaf* dom = DominantLeaf(leaves);
+  p.loop = dom && dom->clip->loop;
+  p.lengthFor = blendVersion_;
+}
+
 float Animator::Advance(const AnimatorLayer& layer, Playing& p, float dt, std::vector<MotionLeaf>& leaves) {
   const AnimatorState& s = layer.states[static_cast<size_t>(p.state)];
   leaves.clear();
   s.motion.CollectLeaves(blendValues_, 1.0f, leaves);
   const float scaled = dt * StateSpeed(s) * speed;
-  const float len = leaves.empty() ? 1.0f : BlendedLength(leaves);
+  NoteLength(p, leaves);
+  const float len = p.length;
   p.prevTime = p.time;
   if (len > 0.0f) p.time += scaled / len;
   return scaled;

@@ -113,6 +113,11 @@ class Animator : public Component {
   static constexpr float kMaxVelocitySpan = 0.25f;  // s: oldest previous pose bone velocities are measured from
   /// Binds the rig again (after bones were added or replaced under the entity).
   void Rebind();
+  /// Limits the bone velocities kept at each pose to the bones in `boneMask` (bit i: the bone
+  /// HumanBodyBones(i); their ancestors are measured along): a ragdoll names the bones that carry
+  /// its bodies. GetBoneVelocity of any other bone answers with its nearest measured ancestor's.
+  /// 0 (the default) measures every bone.
+  void SetVelocityBones(uint64_t boneMask) { rig_.SetVelocityBones(boneMask); }
 
   // Look-at IK, applied after the IK hook of each update. Values given before or during the
   // update's IK pass apply to that update, then the weight returns to 0: set them every update
@@ -156,6 +161,11 @@ class Animator : public Component {
     float time = 0.0f;      // unrolled normalised time
     float prevTime = 0.0f;  // before the last advance
     uint64_t serial = 0;    // changes whenever the state is (re)entered
+    // The state's blended length and loop flag for the parameter values of blendVersion_ ==
+    // lengthFor (the state queries of motors ask every frame; the update computes them anyway).
+    mutable uint64_t lengthFor = ~uint64_t{0};
+    mutable float length = 1.0f;
+    mutable bool loop = false;
   };
   struct LayerRun {
     Playing current;
@@ -205,12 +215,16 @@ class Animator : public Component {
   /// True when it turned bones.
   bool ApplyLookAt();
   AnimatorStateInfo Info(int layer, const Playing& p) const;
+  /// Records the state's blended length and loop flag for the current parameter values.
+  void NoteLength(const Playing& p, const std::vector<MotionLeaf>& leaves) const;
   float StateSpeed(const AnimatorState& s) const;
   void WarnOnce(const std::string& key, const std::string& text) const;
 
   mutable std::shared_ptr<AnimatorController> ctrl_;
   mutable std::vector<Param> params_;
   mutable std::vector<float> blendValues_;  // parameters as floats, for blend trees
+  uint64_t blendVersion_ = 0;               // changes with every change of blendValues_
+  mutable std::vector<MotionLeaf> infoLeaves_;  // scratch of the state queries
   mutable std::vector<LayerRun> layers_;
   std::vector<PendingEvent> pending_;
   std::vector<MotionLeaf> leavesA_, leavesB_;

@@ -186,16 +186,45 @@ void HumanoidRig::ApplyPose(const HumanPose& pose) {
   }
 }
 
+std::array<uint8_t, kHumanBoneCount> HumanoidRig::AllBones() {
+  std::array<uint8_t, kHumanBoneCount> a{};
+  for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<uint8_t>(i);
+  return a;
+}
+
+std::array<uint8_t, kHumanBoneCount> HumanoidRig::AllLayoutSlots() { return AllBones(); }
+
+void HumanoidRig::SetVelocityBones(uint64_t boneMask) {
+  static_assert(kHumanBoneCount <= 64, "one bit per bone");
+  haveLast_ = false;
+  // The named bones and their ancestors, so that the walk below takes one step per bone.
+  std::array<bool, kHumanBoneCount> keep{};
+  for (size_t i = 0; i < keep.size(); ++i) {
+    if (boneMask != 0 && !(boneMask & (uint64_t{1} << i))) continue;
+    for (B b = static_cast<B>(i); b != B::LastBone; b = Layout(b).parent) keep[static_cast<size_t>(b)] = true;
+  }
+  measuredCount_ = 0;
+  for (size_t k = 0; k < kLayouts.size(); ++k) {
+    const size_t i = static_cast<size_t>(kLayouts[k].bone);
+    if (keep[i]) measured_[measuredCount_++] = static_cast<uint8_t>(k);
+    // Parents come first in the layout: the parent's source is already set.
+    const B parent = kLayouts[k].parent;
+    velocitySource_[i] = keep[i] || parent == B::LastBone ? static_cast<uint8_t>(i) : velocitySource_[static_cast<size_t>(parent)];
+  }
+}
+
 void HumanoidRig::TrackVelocities(float dt) {
   // In layout order (parents first): one step per bone instead of a walk to the root each.
   std::array<const Transform*, kHumanBoneCount> list{};
   std::array<Vector3, kHumanBoneCount> world{};
-  for (size_t k = 0; k < kLayouts.size(); ++k) list[k] = bones_[static_cast<size_t>(kLayouts[k].bone)].get();
-  Transform::WorldPositions(list.data(), list.size(), world.data());
-  for (size_t k = 0; k < kLayouts.size(); ++k) {
-    if (!list[k]) continue;
+  const size_t n = measuredCount_;
+  for (size_t j = 0; j < n; ++j) list[j] = bones_[static_cast<size_t>(kLayouts[measured_[j]].bone)].get();
+  Transform::WorldPositions(list.data(), n, world.data());
+  for (size_t j = 0; j < n; ++j) {
+    const size_t k = measured_[j];
+    if (!list[j]) continue;
     const size_t i = static_cast<size_t>(kLayouts[k].bone);
-    const Vector3& p = world[k];
+    const Vector3& p = world[j];
     velocity_[i] = haveLast_ && dt > 0.0f ? (p - lastWorld_[i]) / dt : Vector3::zero;
     lastWorld_[i] = p;
   }

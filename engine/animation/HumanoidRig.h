@@ -5,6 +5,7 @@
 // that carries its own rig, e.g. with ragdoll bodies on the bones) are found by name and reused.
 
 #include <array>
+#include <cstdint>
 
 #include "engine/animation/HumanBodyBones.h"
 #include "engine/animation/HumanPose.h"
@@ -46,7 +47,11 @@ class HumanoidRig {
   /// Records the bones' world positions; velocities are the change since the previous call / dt.
   void TrackVelocities(float dt);
   /// World velocity of the bone over the last animation update, m/s (zero before two updates).
-  Vector3 velocity(HumanBodyBones b) const { return velocity_[static_cast<size_t>(b)]; }
+  /// A bone left out by SetVelocityBones answers with its nearest measured ancestor's.
+  Vector3 velocity(HumanBodyBones b) const { return velocity_[static_cast<size_t>(velocitySource_[static_cast<size_t>(b)])]; }
+  /// Measures only the bones of `boneMask` (bit i: HumanBodyBones(i)) and their ancestors at each
+  /// TrackVelocities; 0 measures every bone.
+  void SetVelocityBones(uint64_t boneMask);
   /// Gives every bone the same velocity (until the next TrackVelocities).
   void SetAllVelocities(const Vector3& v) { velocity_.fill(v); }
   /// True when a hand bone carries an active entity that is not one of the rig's bones (a held
@@ -63,6 +68,11 @@ class HumanoidRig {
   std::array<Vector3, kHumanBoneCount> restPosition_{};
   std::array<Vector3, kHumanBoneCount> lastWorld_{};
   std::array<Vector3, kHumanBoneCount> velocity_{};
+  std::array<uint8_t, kHumanBoneCount> velocitySource_ = AllBones();  // bone whose velocity each bone reports
+  std::array<uint8_t, kHumanBoneCount> measured_ = AllLayoutSlots();  // layout slots measured, parents first
+  size_t measuredCount_ = kHumanBoneCount;
+  static std::array<uint8_t, kHumanBoneCount> AllBones();
+  static std::array<uint8_t, kHumanBoneCount> AllLayoutSlots();
   std::array<size_t, 2> handBones_{};  // rig bones among each hand's children as bound (left, right)
   bool haveLast_ = false;
   bool bound_ = false;

@@ -100,6 +100,13 @@ void Ragdoll::Build() {
     bodies[static_cast<size_t>(b.bone)] = body;
     if (auto* c = e.GetComponent<Collider>()) colliders_.push_back(c);
   }
+  // The bodies take their bones' velocities when the character dies: only those bones (and any
+  // a template gave a body of its own) need them measured at each pose.
+  uint64_t withBody = 0;
+  for (int i = 0; i < kHumanBoneCount; ++i)
+    if (Transform* bone = anim->GetBoneTransform(static_cast<B>(i)))
+      if (bone->entity().GetComponent<Rigidbody>()) withBody |= uint64_t{1} << i;
+  anim->SetVelocityBones(withBody);
   built_ = true;
 }
 

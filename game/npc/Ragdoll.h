@@ -9,6 +9,7 @@
 // Bones that already carry a rigid body (a template that authors its own, a copy of a live
 // character) are left as they are. The bones of one character never collide with each other;
 // the joints hold them together.
+// The animator measures the velocities of the bones with a body only (Animator::SetVelocityBones).
 
 #include <vector>
 

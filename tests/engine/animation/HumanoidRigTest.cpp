@@ -204,5 +204,42 @@ TEST(HumanoidRig, BonesReportTheirVelocityForARagdollToInherit) {
   EXPECT_NEAR(v.x, 0.0f, 0.1f);
 }
 
+TEST(HumanoidRig, AFigureMeasuringSomeBonesGivesThemTheVelocitiesOfAFullOneAndTheOthersTheirNearestMeasuredAncestors) {
+  AnimFixture f;
+  Animator* full = f.Spawn(kController, "Full");
+  Animator* some = f.Spawn(kController, "Some");
+  using B = HumanBodyBones;
+  const B named[] = {B::Head, B::LeftLowerArm, B::RightUpperLeg};
+  uint64_t mask = 0;
+  for (B b : named) mask |= uint64_t{1} << static_cast<int>(b);
+  some->SetVelocityBones(mask);
+  for (Animator* a : {full, some}) a->SetFloat("Forward", 1.0f);
+  f.StepSeconds(1.0f);
+  struct Case {
+    B bone;
+    B answersWith;  // in the full figure
+  };
+  const Case cases[] = {
+      {B::Head, B::Head},
+      {B::LeftLowerArm, B::LeftLowerArm},
+      {B::RightUpperLeg, B::RightUpperLeg},
+      {B::Neck, B::Neck},                  // an ancestor of a named bone is measured along
+      {B::Hips, B::Hips},
+      {B::LeftHand, B::LeftLowerArm},      // below a named bone
+      {B::LeftIndexDistal, B::LeftLowerArm},
+      {B::RightLowerLeg, B::RightUpperLeg},
+      {B::LeftUpperLeg, B::Hips},          // a branch with nothing named
+      {B::RightUpperArm, B::UpperChest},   // two bones up
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(HumanBoneName(c.bone));
+    const Vector3 want = full->GetBoneVelocity(c.answersWith);
+    const Vector3 got = some->GetBoneVelocity(c.bone);
+    EXPECT_LT((got - want).magnitude(), 1e-4f);
+  }
+  // The limb bones really move apart from the hips.
+  EXPECT_GT((full->GetBoneVelocity(B::LeftHand) - full->GetBoneVelocity(B::Hips)).magnitude(), 0.05f);
+}
+
 }  // namespace
 }  // namespace engine::test
