@@ -46,6 +46,14 @@ void Component::SetEnabled(bool value) {
   }
 }
 
+void Component::SuspendUpdates() { World::Current().SuspendComponent(*this); }
+
+void Component::SuspendUpdatesFor(float seconds) { World::Current().SuspendComponentFor(*this, seconds); }
+
+void Component::ResumeUpdates() {
+  if (suspended_) World::Current().ResumeComponent(*this);
+}
+
 RoutineHandle Component::StartRoutine(Routine routine) {
   if (!isActiveAndEnabled() || destroyPending_) {
     Log::Warning("StartRoutine refused: " + type_->name + " on '" + entity_->name + "' is not active and enabled");

@@ -72,6 +72,22 @@ class Component : public Object {
   void CancelInvoke();
   bool IsInvoking() const;
 
+  // Idle components out of the per-frame passes (docs/engine.md, "Idle components").
+  /// Leaves the Update, FixedUpdate and LateUpdate passes until ResumeUpdates (the other hooks,
+  /// contacts, animation events, routines and delayed calls go on). A component suspended before
+  /// its turn in a running pass misses that turn. Disabling the component, deactivating its
+  /// entity or destroying it ends the suspension: enabled again, it gets every hook.
+  void SuspendUpdates();
+  /// Suspends as SuspendUpdates and resumes by itself before the first pass at or after
+  /// `seconds` of game time from now (scaled: at time scale 0 it waits).
+  void SuspendUpdatesFor(float seconds);
+  /// Back in the passes. Resumed during a pass, it still gets that pass when its place in the
+  /// pass order has not been reached yet (as if it had never left), otherwise from the next pass.
+  void ResumeUpdates();
+  bool updatesSuspended() const { return suspended_; }
+  /// Grows on every suspension, resume and end of a suspension (WakeQueue tells stale waits by it).
+  uint32_t wakeToken() const { return wakeToken_; }
+
   bool awakeCalled() const { return awake_; }
   /// Marked for destruction at the end of this frame.
   bool destroyPending() const { return destroyPending_; }
@@ -121,6 +137,8 @@ class Component : public Object {
   bool destroyPending_ = false;
   bool inStartQueue_ = false;
   bool inLists_ = false;
+  bool suspended_ = false;  // SuspendUpdates: out of the per-frame passes while enabled
+  uint32_t wakeToken_ = 0;
   uint64_t seq_ = 0;  // creation order, for stable callback order
 };
 

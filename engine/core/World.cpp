@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "engine/core/FrameProfiler.h"
 #include "engine/core/Log.h"
@@ -97,6 +98,22 @@ void World::CallbackList::Add(Component* c) {
                e);
 }
 
+void World::CallbackList::AddResumed(Component* c) {
+  if (!iterating) {
+    Add(c);
+    return;
+  }
+  if (c->type().skipMask & bit) return;
+  const Entry e{c->type().executionOrder, c->instanceId(), c, &c->entity()};
+  const auto less = [](const Entry& a, const Entry& b) { return a.order != b.order ? a.order < b.order : a.id < b.id; };
+  if (cursor < items.size() && less(items[cursor], e)) {
+    // Its turn in this pass is still to come: back in its place, as if it had never left.
+    items.insert(std::upper_bound(items.begin() + static_cast<std::ptrdiff_t>(cursor) + 1, items.end(), e, less), e);
+    return;
+  }
+  pendingAdd.push_back(c);
+}
+
 void World::CallbackList::Remove(Component* c) {
   if (!pendingAdd.empty()) {
     auto pending = std::find(pendingAdd.begin(), pendingAdd.end(), c);
@@ -134,9 +151,12 @@ void World::RunList(CallbackList& list, int slot, void (Component::*hook)(), con
   // skips between two calls are a few loads).
   const bool timed = FrameProfiler::enabled();
   int64_t last = timed ? FrameProfiler::Now() : 0;
-  const size_t n = list.items.size();
   constexpr size_t kAhead = 6;  // the components and entities are scattered: fetch them ahead of their turn
-  for (size_t i = 0; i < n; ++i) {
+  // The size is read at every step: a component resumed during the pass ahead of the cursor is
+  // inserted into the list.
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    const size_t n = list.items.size();
+    list.cursor = i;
     if (i + kAhead < n) {
       const CallbackList::Entry& next = list.items[i + kAhead];
       if (next.c) {
@@ -251,7 +271,7 @@ void World::OnComponentEnabled(Component& c) {
     }
     return;
   }
-  if (!c.inLists_) {
+  if (!c.inLists_ && !c.suspended_) {
     c.inLists_ = true;
     update_.Add(&c);
     fixed_.Add(&c);
@@ -266,6 +286,44 @@ void World::OnComponentDisabled(Component& c) {
     fixed_.Remove(&c);
     late_.Remove(&c);
   }
+  // Disabling ends a suspension (and cancels its timer wake): enabled again, the component gets
+  // every hook and decides afresh whether it is idle.
+  if (c.suspended_) {
+    c.suspended_ = false;
+    ++c.wakeToken_;
+  }
+}
+
+void World::SuspendComponent(Component& c) {
+  ++c.wakeToken_;
+  if (c.suspended_) return;
+  c.suspended_ = true;
+  if (c.inLists_) {
+    c.inLists_ = false;
+    update_.Remove(&c);
+    fixed_.Remove(&c);
+    late_.Remove(&c);
+  }
+}
+
+void World::SuspendComponentFor(Component& c, float seconds) { timerWakes_.SuspendUntil(c, Time::time() + static_cast<double>(seconds)); }
+
+void World::ResumeComponent(Component& c) {
+  if (!c.suspended_) return;
+  c.suspended_ = false;
+  ++c.wakeToken_;
+  // A component that has not started yet joins the lists after its Start; a disabled one when
+  // it is enabled.
+  if (!c.started_ || !c.enabledCalled_ || c.inLists_ || c.destroyPending_ || !c.alive()) return;
+  c.inLists_ = true;
+  update_.AddResumed(&c);
+  fixed_.AddResumed(&c);
+  late_.AddResumed(&c);
+}
+
+void World::WakeBeforePass() {
+  if (timerWakes_.nextMark() <= Time::time()) timerWakes_.Advance(Time::time());
+  for (EngineSystem* s : systemOrder_) s->BeforePass();
 }
 
 void World::FlushStarts() {
@@ -331,6 +389,7 @@ void World::Frame(float realDelta) {
       Prof::Scope timed("fixed.starts");
       FlushStarts();
     }
+    WakeBeforePass();
     RunList(fixed_, 0, &Component::FixedUpdate, "FixedUpdate");
     for (EngineSystem* s : systemOrder_) {
       Prof::SystemScope timed(Prof::SystemPhase::Physics, *s);
@@ -350,6 +409,7 @@ void World::Frame(float realDelta) {
     Prof::Scope timed("update.starts");
     FlushStarts();
   }
+  WakeBeforePass();
   RunList(update_, 1, &Component::Update, "Update");
   {
     Prof::Scope timed("update.routines");
@@ -363,6 +423,7 @@ void World::Frame(float realDelta) {
   }
 
   phase_ = FramePhase::LateUpdate;
+  WakeBeforePass();
   RunList(late_, 2, &Component::LateUpdate, "LateUpdate");
 
   phase_ = FramePhase::Render;
@@ -387,6 +448,7 @@ void World::Destroy(Entity* entity, float delay) {
   if (!entity || !entity->alive()) return;
   if (delay > 0) {
     delayedDestroy_.push_back({entity->lifetime(), entity, true, Time::time() + delay});
+    delayedEarliest_ = std::min(delayedEarliest_, delayedDestroy_.back().at);
     return;
   }
   if (entity->destroyPending_) return;
@@ -405,6 +467,7 @@ void World::Destroy(Component* component, float delay) {
   if (!component || !component->alive()) return;
   if (delay > 0) {
     delayedDestroy_.push_back({component->lifetime(), component, false, Time::time() + delay});
+    delayedEarliest_ = std::min(delayedEarliest_, delayedDestroy_.back().at);
     return;
   }
   if (component->destroyPending_) return;
@@ -488,20 +551,30 @@ void World::DestroySceneNow(Scene& scene) {
 
 void World::EndOfFrame() {
   const double now = Time::time();
-  if (!delayedDestroy_.empty()) {
-    std::vector<Delayed> keep;
-    auto due = std::move(delayedDestroy_);
-    delayedDestroy_.clear();
-    for (Delayed& d : due) {
+  // Delayed destructions: nothing to look at until the earliest is due (most frames); then the
+  // due ones go in the order they were asked for and the rest close up in place (no allocation).
+  if (!delayedDestroy_.empty() && delayedEarliest_ <= now) {
+    dueDestroy_.clear();
+    double earliest = std::numeric_limits<double>::infinity();
+    size_t kept = 0;
+    for (Delayed& d : delayedDestroy_) {
       if (!d.life->alive) continue;
       if (d.at > now) {
-        keep.push_back(std::move(d));
+        earliest = std::min(earliest, d.at);
+        if (&delayedDestroy_[kept] != &d) delayedDestroy_[kept] = std::move(d);
+        ++kept;
         continue;
       }
+      dueDestroy_.push_back(std::move(d));
+    }
+    delayedDestroy_.resize(kept);
+    delayedEarliest_ = earliest;
+    for (Delayed& d : dueDestroy_) {
+      if (!d.life->alive) continue;
       if (d.isEntity) Destroy(static_cast<Entity*>(d.object));
       else Destroy(static_cast<Component*>(d.object));
     }
-    for (Delayed& d : keep) delayedDestroy_.push_back(std::move(d));
+    dueDestroy_.clear();
   }
   for (int round = 0; round < 16 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
     auto comps = std::move(componentDestroyQueue_);

@@ -11,6 +11,7 @@
 //   7. end of frame: deferred destruction, pending scene load or activation
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/WakeQueue.h"
 
 namespace engine {
 
@@ -35,6 +37,10 @@ class EngineSystem {
   /// Lower runs first within each phase.
   virtual int priority() const { return 0; }
   virtual void BeginFrame() {}
+  /// Right before each FixedUpdate, Update and LateUpdate pass (after the world's timer wakes):
+  /// a system that resumes suspended components (a WakeQueue of its own) does it here, so that
+  /// they get the pass that follows. Called often: keep it to a few comparisons.
+  virtual void BeforePass() {}
   virtual void PhysicsStep(float dt) {}
   virtual void Animate(float dt) {}
   virtual void Render() {}
@@ -145,6 +151,11 @@ class World {
   void OnComponentAttached(Component& c);
   void OnComponentEnabled(Component& c);
   void OnComponentDisabled(Component& c);
+  void SuspendComponent(Component& c);
+  void SuspendComponentFor(Component& c, float seconds);
+  void ResumeComponent(Component& c);
+  /// The timer wakes of SuspendUpdatesFor (marks in Time::time() seconds).
+  const WakeQueue& timerWakes() const { return timerWakes_; }
   void ForgetComponent(Component& c);
   void RegisterEntity(Entity& e);
   void UnregisterEntity(Entity& e);
@@ -174,12 +185,17 @@ class World {
     std::vector<Component*> pendingAdd;
     bool iterating = false;
     bool hasHoles = false;
+    size_t cursor = 0;  // while iterating: the index of the entry being called
     void Add(Component* c);
+    /// Add for a resumed component: during the pass, ahead of the cursor it joins this pass.
+    void AddResumed(Component* c);
     void Remove(Component* c);
     void Compact();
   };
   void RunList(CallbackList& list, int slot, void (Component::*hook)(), const char* name);
   void FlushStarts();
+  /// Timer wakes that are due, then the systems' BeforePass.
+  void WakeBeforePass();
   void EndOfFrame();
   void DestroyNow(Entity& e);
   void DestroyNow(Component& c);
@@ -192,6 +208,7 @@ class World {
   RoutineScheduler routines_;
   CallbackList update_{kCbUpdate}, fixed_{kCbFixedUpdate}, late_{kCbLateUpdate};
   std::vector<Component*> startQueue_;
+  WakeQueue timerWakes_;
   std::vector<Component*> guiList_;  // the GUI pass's components, kept between frames (no allocation)
   // The queues keep each object's lifetime: an object freed before the end of the frame (a scene
   // unload destroys everything at once) reads dead instead of dangling.
@@ -201,6 +218,8 @@ class World {
   std::vector<Queued> guiRun_;
   struct Delayed { std::shared_ptr<Lifetime> life; Object* object; bool isEntity; double at; };
   std::vector<Delayed> delayedDestroy_;
+  std::vector<Delayed> dueDestroy_;  // the frame's due ones, kept between frames (no allocation)
+  double delayedEarliest_ = std::numeric_limits<double>::infinity();  // the earliest `at` above (or earlier)
   std::unordered_map<uint32_t, Entity*> byInstanceId_;
   std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systemsByType_;

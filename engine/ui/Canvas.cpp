@@ -13,7 +13,9 @@ namespace {
 void LayoutChildren(Entity& e, const Rect& rect, const Affine2& toScreen) {
   for (Transform* ct : e.transform().children()) {
     Entity& c = ct->entity();
-    if (c.destroyPending()) continue;
+    // Inactive subtrees are neither drawn nor hit: they are laid out when they become active
+    // (RectTransform::OnEnable), not every frame.
+    if (c.destroyPending() || !c.activeSelf()) continue;
     // A slider moves its fill rect's anchors before that rect is laid out below it.
     if (Slider* s = c.GetComponent<Slider>()) s->UpdateVisuals();
     if (RectTransform* rt = c.GetComponent<RectTransform>()) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Entity.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Slider.h"
 
 namespace engine {
 namespace {
@@ -34,6 +36,27 @@ void RectTransform::Layout(const Rect& parent, const Affine2& parentToScreen) {
   const Vector2 pivotPos = aMin + Vector2::Scale(aMax - aMin, pivot) + anchoredPosition;
   rect_ = Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
   toScreen_ = parentToScreen * Affine2::Translation(pivotPos) * LinearOf(transform());
+}
+
+void RectTransform::OnEnable() {
+  // The frame's layout skips inactive subtrees: take the place the parent's layout gives now (a
+  // root canvas places its own rect). Parents are enabled before their children, so a subtree
+  // activated at once is laid out top down.
+  Entity& e = entity();
+  if (const Canvas* own = e.GetComponent<Canvas>(); own && own->isRoot()) return;
+  for (Transform* p = transform().parent(); p; p = p->parent()) {
+    Entity& pe = p->entity();
+    if (const RectTransform* prt = pe.GetComponent<RectTransform>()) {
+      if (Slider* s = e.GetComponent<Slider>()) s->UpdateVisuals();
+      Layout(prt->rect_, prt->toScreen_);
+      return;
+    }
+    if (const Canvas* c = pe.GetComponent<Canvas>(); c && c->isRoot()) {
+      if (Slider* s = e.GetComponent<Slider>()) s->UpdateVisuals();
+      Layout(Rect{0, 0, c->size().x, c->size().y}, Affine2::Scale(c->scaleFactor(), c->scaleFactor()));
+      return;
+    }
+  }
 }
 
 void RectTransform::LayoutAsCanvasRoot(Vector2 size, float scale) {

@@ -4,7 +4,10 @@
 // anchors' span. Rotation and scale come from the entity's Transform (local rotation, applied
 // about the pivot, and local scale x/y). Units are canvas units (reference pixels of the Canvas).
 //
-// The UISystem computes the layout each frame; `rect()` and `localToScreen()` hold the result.
+// The UISystem computes the layout of the active entities each frame; `rect()` and
+// `localToScreen()` hold the result. A rect that becomes active (its entity or a parent activated,
+// the component enabled or added) is laid out at once from its parent's current layout, so it is
+// in place before the next frame's layout.
 
 #include "engine/core/Reflect.h"
 #include "engine/core/Vector2.h"
@@ -48,6 +51,9 @@ class RectTransform : public Component {
   void Place(Vector2 anchor, Vector2 position, Vector2 size);
   /// Anchors stretched over the parent with the given insets (left, bottom, right, top).
   void Stretch(float left = 0, float bottom = 0, float right = 0, float top = 0);
+
+ protected:
+  void OnEnable() override;
 
  private:
   Rect rect_;

@@ -52,6 +52,12 @@ void MeleeCombatSystem::Update() {
     counter = 0;
     Attack();
   }
+  if (!attack && counter >= waitForNextCombo) SuspendUpdates();
+}
+
+void MeleeCombatSystem::SetMeleeAttackInput(bool _attack) {
+  attack = _attack;
+  if (_attack) ResumeUpdates();
 }
 
 void MeleeCombatSystem::Attack() {

@@ -4,6 +4,8 @@
 // "meleeAttack" at most once every `waitForNextCombo` seconds; the controller chains the punch
 // states into a combo. Damage is dealt only when the punch animation reaches its impact event
 // (ApplyDamageToTarget with the punch's amount): a punch cut short before that does nothing.
+// Without attack input and with the combo wait over it has nothing to do: it leaves the Update
+// pass until the next attack input (canAttack then keeps its last value).
 
 #include <vector>
 
@@ -26,7 +28,7 @@ class MeleeCombatSystem : public engine::Component {
   static constexpr float kMaxForward = 1.5f;  // "Forward" at and above which the character runs
 
   /// The attack input of this frame (held).
-  void SetMeleeAttackInput(bool _attack) { attack = _attack; }
+  void SetMeleeAttackInput(bool _attack);
   /// Starts a punch: sets the animator trigger "meleeAttack".
   void Attack();
   /// The punch animation's impact moment: damages everything damageable in the hit sphere.

@@ -3,6 +3,7 @@
 #include "engine/core/Entity.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/core/PlayerTravelWatch.h"
 #include "game/npc/WantedLevelManager.h"
 #include "game/traffic/AIContoller.h"
 #include "game/traffic/TrafficPlayer.h"
@@ -45,6 +46,11 @@ void DestroyGameObject::Update() {
   const float d = Vector3::Distance(transform().position(), player->position());
   if (d <= clearDistance) {
     wasNear_ = true;
+    // Inside the radius nothing happens until the player and the entity together could have
+    // covered the rest of the way out: sleep until then (the watch measures the player's path,
+    // jumps included; the entity moves no faster than kMaxSelfSpeed).
+    const double margin = static_cast<double>(clearDistance - d) - kWakeSlack;
+    if (margin > 0) PlayerTravelWatch::Get().SleepFor(*this, margin, kMaxSelfSpeed);
     return;
   }
   if (!wasNear_) {

@@ -11,7 +11,8 @@
 // kept while it comes nearer, for at most `farGraceTime` (otherwise every car would be removed in
 // the frame after its spawn); one that falls back more than `recedeMargin` from the nearest it
 // came is on its way elsewhere and goes at once, giving its place to a new one. Once it has been
-// near, leaving the radius removes it at once.
+// near, leaving the radius removes it at once. Well inside the radius the check sleeps (out of the
+// Update pass) until the distance could have grown to the radius (game/core/PlayerTravelWatch).
 
 #include "engine/core/Reflect.h"
 
@@ -19,6 +20,12 @@ namespace game {
 
 class DestroyGameObject : public engine::Component {
  public:
+  // Within `clearDistance` the check sleeps until the player's measured path plus this entity's
+  // own motion (at most kMaxSelfSpeed) could have brought it out; kWakeSlack covers what moves
+  // within a frame's passes before its turn.
+  static constexpr float kMaxSelfSpeed = 80;  // m/s, faster than any car, falling or flung body in the city
+  static constexpr double kWakeSlack = 5;     // m
+
   float clearDistance = 150;  // m from the player beyond which the entity is removed
   bool human = false;         // counts as a pedestrian
   bool vehicle = false;       // counts as a vehicle

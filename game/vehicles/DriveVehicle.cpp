@@ -328,6 +328,7 @@ void DriveVehicle::Update() {
   }
   if (gettingOnCar) GetinCar();
   else if (gettingOnBike) GetinBike();
+  else SuspendUpdates();  // on foot: nothing to do until a sequence starts (UseSeat resumes)
 }
 
 bool DriveVehicle::HeroDead() const {
@@ -369,6 +370,7 @@ void DriveVehicle::UseSeat(const Ref<Transform>& handle, const Ref<Transform>& s
   sitPoint = seat;
   gettingOnCar = car;
   gettingOnBike = !car;
+  ResumeUpdates();
 }
 
 template <class Status>

@@ -19,6 +19,8 @@
 // character back on foot where it stands (unparented, components on, on-foot panel). A hero who
 // dies in a vehicle is put out at once, beside the door without the leaving clips, so that his
 // death pose plays on foot and the restart finds him in the street.
+//
+// On foot it has nothing to do each frame: it leaves the Update pass until a sequence starts.
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Reflect.h"

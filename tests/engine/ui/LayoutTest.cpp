@@ -108,5 +108,30 @@ TEST(RectTransformTest, CanvasesLoadFromSceneFiles) {
   EXPECT_NEAR(bar->GetComponent<Image>()->color.a, 128.0f / 255, 1e-3f);
 }
 
+TEST(RectTransformTest, AHiddenPanelMovedWhileHiddenIsInPlaceTheMomentItIsShownBeforeAnyFrameLaysItOut) {
+  // The frame's layout skips inactive subtrees; showing one lays it out from its parent at once,
+  // top down, as an every-entity layout would have had it.
+  test::UITestScene s;
+  Entity* holder = s.f.Create("Holder");  // a plain entity between the canvas and the panel
+  holder->transform().SetParent(&s.canvasEntity->transform(), false);
+  Entity* panel = s.Add("Panel", {0, 0}, {200, 100}, {100, 50}, holder);
+  Entity* button = s.Add("Button", {1, 1}, {-10, -10}, {20, 20}, panel);
+  panel->SetActive(false);
+  UISystem::Get().Layout();
+  test::UITestScene::Rt(panel)->anchoredPosition = {400, 300};
+  test::UITestScene::Rt(button)->sizeDelta = {30, 30};
+  UISystem::Get().Layout(1920, 1080);  // the screen doubled while the panel was hidden
+  panel->SetActive(true);
+  const Rect b = test::UITestScene::Rt(button)->ScreenBounds();
+  EXPECT_FLOAT_EQ(b.width, 60);
+  EXPECT_FLOAT_EQ(b.xMax(), 2 * (400 + 50 - 10 + 15));
+  EXPECT_FLOAT_EQ(b.yMax(), 2 * (300 + 25 - 10 + 15));
+  const Rect before = b;
+  UISystem::Get().Layout(1920, 1080);
+  const Rect after = test::UITestScene::Rt(button)->ScreenBounds();
+  EXPECT_FLOAT_EQ(after.x, before.x);
+  EXPECT_FLOAT_EQ(after.y, before.y) << "the frame's layout agrees";
+}
+
 }  // namespace
 }  // namespace engine

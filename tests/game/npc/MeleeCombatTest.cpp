@@ -127,5 +127,41 @@ TEST(MeleeCombat, AFighterWhoseOwnLayerItCanHitNeverDamagesOrTurnsItself) {
   EXPECT_NEAR(victim->transform().eulerAngles().y, 210, 0.5f);
 }
 
+// Idle fists leave the Update pass; an attack input must still start the punch on the frame an
+// every-frame check would: at once when the input comes before the fists' turn in the pass, in the
+// next frame when it comes after (the fists had already looked that frame).
+struct EarlyPresser : Component {
+  MeleeCombatSystem* fists = nullptr;
+  bool press = false;
+  static void Reflect(TypeBuilder<EarlyPresser>& t) { t.order(-10); }
+  void Update() override {
+    if (press && fists) fists->SetMeleeAttackInput(true);
+  }
+};
+struct LatePresser : EarlyPresser {
+  static void Reflect(TypeBuilder<LatePresser>& t) { t.order(10); }
+};
+
+TEST(MeleeCombat, IdleFistsSleepAndAnAttackInputInTheSamePassStartsThePunchOnTheFrameItWouldHave) {
+  for (bool early : {true, false}) {
+    SCOPED_TRACE(early ? "input before the fists' turn" : "input after the fists' turn");
+    Duel d;
+    EarlyPresser* presser = early ? d.fighter->AddComponent<EarlyPresser>() : d.fighter->AddComponent<LatePresser>();
+    presser->fists = d.fists;
+    d.s.f.Step(20);  // the combo wait is over and there is no input
+    EXPECT_TRUE(d.fists->updatesSuspended());
+    presser->press = true;
+    d.s.f.Step(1);
+    EXPECT_EQ(d.BaseState() == "Punch1", early);
+    d.s.f.Step(1);
+    EXPECT_EQ(d.BaseState(), "Punch1");
+    // Released, the fists sleep again once the wait is over.
+    presser->press = false;
+    d.fists->SetMeleeAttackInput(false);
+    d.s.f.StepSeconds(1);
+    EXPECT_TRUE(d.fists->updatesSuspended());
+  }
+}
+
 }  // namespace
 }  // namespace game::test
