@@ -434,7 +434,10 @@ void DriveVehicle::GetinCar() {
   }
   Animator& anim = *m_Animator;
   CarComponents& car = *carComponents;
-  const float t = StateTime();
+  // A seated NPC driver not asked to get out only keeps its seat: the clip's time (a state query
+  // that copies names) is not needed for that.
+  const bool keepSeat = playerCarStatus == PlayerCarStatus::Sit && agentType == AgentType::NPC && !drive;
+  const float t = keepSeat ? 0.0f : StateTime();
   const float dt = Time::deltaTime();
   switch (playerCarStatus) {
     case PlayerCarStatus::Idle:
@@ -499,7 +502,8 @@ void DriveVehicle::GetinBike() {
     return;
   }
   BikeComponents& bike = *bikeComponents;
-  const float t = StateTime();
+  const bool keepSeat = playerBikeStatus == PlayerBikeStatus::Sit && agentType == AgentType::NPC && !drive;
+  const float t = keepSeat ? 0.0f : StateTime();
   switch (playerBikeStatus) {
     case PlayerBikeStatus::Idle:
       if (WalkToVehicle(kBikeAnimation)) playerBikeStatus = PlayerBikeStatus::GettingOn;

@@ -252,6 +252,44 @@ TEST_F(DriveVehicleTest, TakingACarThrowsOutItsNpcDriverWhoGetsOutAndStandsInThe
   EXPECT_FALSE(npcDrive->drive) << "and does not climb back in";
 }
 
+// On foot the hero's DriveVehicle is out of the Update pass; a sequence started by another
+// component during the pass still gets the frame an every-frame check would have given it: the
+// same frame when the starter comes before it in the pass, the next one when it comes after.
+struct SeatStarter : Component {
+  DriveVehicle* drive = nullptr;
+  CarComponents* car = nullptr;
+  static void Reflect(TypeBuilder<SeatStarter>& t) { t.order(-10); }
+  void Update() override {
+    if (drive && car) drive->SeatInCar(*car);
+    drive = nullptr;
+  }
+};
+struct LateSeatStarter : SeatStarter {
+  static void Reflect(TypeBuilder<LateSeatStarter>& t) { t.order(10); }
+};
+
+TEST_F(DriveVehicleTest, AHeroOnFootSeatedDuringTheUpdatePassTakesTheSeatOnTheFrameHeWouldHave) {
+  for (bool early : {true, false}) {
+    SCOPED_TRACE(early ? "seated before DriveVehicle's turn" : "seated after it");
+    if (!early) {
+      s.drive->EndOnFoot();
+      car.ai->vehicleStatus = VehicleStatus::EmptyOff;
+      s.f.Step(3);
+    }
+    ASSERT_TRUE(s.drive->updatesSuspended()) << "on foot, out of the pass";
+    Entity* starterEntity = s.f.Create(early ? "Starter" : "LateStarter");
+    SeatStarter* starter = early ? starterEntity->AddComponent<SeatStarter>() : starterEntity->AddComponent<LateSeatStarter>();
+    s.f.Step();  // the starter's Start
+    starter->drive = s.drive;
+    starter->car = parts;
+    s.f.Step();
+    EXPECT_TRUE(s.drive->seated());
+    EXPECT_EQ(car.ai->vehicleStatus == VehicleStatus::Player, early) << "the Sit stage's first Update writes the status";
+    s.f.Step();
+    EXPECT_EQ(car.ai->vehicleStatus, VehicleStatus::Player);
+  }
+}
+
 TEST_F(DriveVehicleTest, AVehicleThatCannotBeUsedLeavesThePlayerOnFootWithControls) {
   // A handle volume on something that is no vehicle: nothing starts, the panels stay.
   Entity* fake = s.f.Create("NotAVehicle");
