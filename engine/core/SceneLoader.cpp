@@ -439,7 +439,7 @@ Json SceneLoader::DumpEntity(const Entity& e) {
   }
   j["components"] = std::move(comps);
   if (World* w = World::TryCurrent())
-    for (EngineSystem* s : w->systems()) s->DumpEntity(e, j);
+    w->ForEachSystem([&](EngineSystem* s) { s->DumpEntity(e, j); });
   return j;
 }
 

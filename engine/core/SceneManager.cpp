@@ -149,7 +149,7 @@ void SceneManager::Activate(const Json& doc, int index) {
   }
   ReplaceActive(std::move(next));
   SceneLoader::Activate(prepared);
-  for (EngineSystem* s : world_.systems()) s->OnSceneLoaded(*active_);
+  world_.ForEachSystem([&](EngineSystem* s) { s->OnSceneLoaded(*active_); });
 }
 
 void SceneManager::ReplaceActive(std::unique_ptr<Scene> next) {
@@ -163,7 +163,7 @@ void SceneManager::LoadSceneFromJson(const Json& doc, const std::string& name, i
   SceneLoader::Prepared prepared = SceneLoader::PrepareScene(doc, *next, fileLabel);
   ReplaceActive(std::move(next));
   SceneLoader::Activate(prepared);
-  for (EngineSystem* s : world_.systems()) s->OnSceneLoaded(*active_);
+  world_.ForEachSystem([&](EngineSystem* s) { s->OnSceneLoaded(*active_); });
 }
 
 Scene& SceneManager::NewEmptyScene(const std::string& name) {

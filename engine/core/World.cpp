@@ -229,10 +229,27 @@ void World::DontDestroyOnLoad(Entity& entity) {
 EngineSystem& World::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> s) {
   EngineSystem* raw = s.get();
   systemsByType_[type] = std::move(s);
+  // Made while the systems are being called (a hook's first use of a system): it joins the
+  // order once no loop runs, so that loop's list is never changed under it.
+  if (systemLoops_ > 0) {
+    pendingSystems_.push_back(raw);
+    return *raw;
+  }
+  InsertSystem(raw);
+  return *raw;
+}
+
+void World::InsertSystem(EngineSystem* raw) {
   systemOrder_.insert(std::upper_bound(systemOrder_.begin(), systemOrder_.end(), raw,
                                        [](EngineSystem* a, EngineSystem* b) { return a->priority() < b->priority(); }),
                       raw);
-  return *raw;
+}
+
+void World::EndSystemLoop() {
+  if (--systemLoops_ > 0 || pendingSystems_.empty()) return;
+  auto added = std::move(pendingSystems_);
+  pendingSystems_.clear();
+  for (EngineSystem* s : added) InsertSystem(s);
 }
 
 void World::RegisterEntity(Entity& e) { byInstanceId_[e.instanceId()] = &e; }
@@ -323,7 +340,7 @@ void World::ResumeComponent(Component& c) {
 
 void World::WakeBeforePass() {
   if (timerWakes_.nextMark() <= Time::time()) timerWakes_.Advance(Time::time());
-  for (EngineSystem* s : systemOrder_) s->BeforePass();
+  ForEachSystem([](EngineSystem* s) { s->BeforePass(); });
 }
 
 void World::FlushStarts() {
@@ -369,10 +386,10 @@ void World::Frame(float realDelta) {
 
   using Prof = FrameProfiler;
   phase_ = FramePhase::BeginFrame;
-  for (EngineSystem* s : systemOrder_) {
+  ForEachSystem([&](EngineSystem* s) {
     Prof::SystemScope timed(Prof::SystemPhase::Begin, *s);
     s->BeginFrame();
-  }
+  });
   {
     Prof::Scope timed("begin.sceneAsync");
     sceneManager_->AdvanceAsync();
@@ -391,10 +408,10 @@ void World::Frame(float realDelta) {
     }
     WakeBeforePass();
     RunList(fixed_, 0, &Component::FixedUpdate, "FixedUpdate");
-    for (EngineSystem* s : systemOrder_) {
+    ForEachSystem([&](EngineSystem* s) {
       Prof::SystemScope timed(Prof::SystemPhase::Physics, *s);
       s->PhysicsStep(t.fixedDelta);
-    }
+    });
     t.fixedSteps += 1;
     {
       Prof::Scope timed("fixed.routines");
@@ -417,26 +434,26 @@ void World::Frame(float realDelta) {
   }
 
   phase_ = FramePhase::Animate;
-  for (EngineSystem* s : systemOrder_) {
+  ForEachSystem([&](EngineSystem* s) {
     Prof::SystemScope timed(Prof::SystemPhase::Animate, *s);
     s->Animate(t.delta);
-  }
+  });
 
   phase_ = FramePhase::LateUpdate;
   WakeBeforePass();
   RunList(late_, 2, &Component::LateUpdate, "LateUpdate");
 
   phase_ = FramePhase::Render;
-  for (EngineSystem* s : systemOrder_) {
+  ForEachSystem([&](EngineSystem* s) {
     Prof::SystemScope timed(Prof::SystemPhase::Render, *s);
     s->Render();
-  }
+  });
 
   phase_ = FramePhase::EndOfFrame;
-  for (EngineSystem* s : systemOrder_) {
+  ForEachSystem([&](EngineSystem* s) {
     Prof::SystemScope timed(Prof::SystemPhase::End, *s);
     s->EndFrame();
-  }
+  });
   {
     Prof::Scope timed("end.destroy");
     EndOfFrame();
@@ -541,7 +558,7 @@ void World::DestroyNow(Entity& root) {
 
 void World::DestroySceneNow(Scene& scene) {
   scene.loaded_ = false;
-  for (EngineSystem* s : systemOrder_) s->OnSceneUnloading(scene);
+  ForEachSystem([&](EngineSystem* s) { s->OnSceneUnloading(scene); });
   // Entities spawned by OnDestroy hooks during the unload are removed in the next pass.
   for (int pass = 0; pass < 8 && scene.entityCount_ > 0; ++pass) {
     std::vector<Entity*> roots = scene.roots_;

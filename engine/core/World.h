@@ -132,6 +132,17 @@ class World {
   template <class S> S& GetOrAddSystem();
   template <class S> S* GetSystem() const;
   const std::vector<EngineSystem*>& systems() const { return systemOrder_; }
+  /// Calls `fn(EngineSystem*)` for each system in priority order. A system made during the loop
+  /// (a hook's first GetOrAddSystem) is not called by it and joins the order when no loop runs.
+  template <class F>
+  void ForEachSystem(F&& fn) {
+    struct Loop {
+      World& w;
+      explicit Loop(World& world) : w(world) { ++w.systemLoops_; }
+      ~Loop() { w.EndSystemLoop(); }
+    } loop(*this);
+    for (size_t i = 0, n = systemOrder_.size(); i < n; ++i) fn(systemOrder_[i]);
+  }
 
   RoutineScheduler& routines() { return routines_; }
 
@@ -200,6 +211,8 @@ class World {
   void DestroyNow(Entity& e);
   void DestroyNow(Component& c);
   EngineSystem& AddSystem(std::type_index type, std::unique_ptr<EngineSystem> s);
+  void InsertSystem(EngineSystem* s);
+  void EndSystemLoop();
   template <class T> void CollectOfType(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
   bool CollectGuiComponents();
 
@@ -224,6 +237,8 @@ class World {
   std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systemsByType_;
   std::vector<EngineSystem*> systemOrder_;
+  std::vector<EngineSystem*> pendingSystems_;  // made during a loop over the systems
+  int systemLoops_ = 0;
   FramePhase phase_ = FramePhase::Idle;
   uint64_t seq_ = 0;
   double realStart_ = 0;
