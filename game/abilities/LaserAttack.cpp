@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/core/Dormancy.h"
 #include "game/player/IDamageable.h"
 #include "game/player/OtherInputs.h"
 #include "game/player/PlayerHealthManager.h"
@@ -132,6 +133,7 @@ void LaserAttack::AddForceOnRigidboy(const RaycastHit& hit) {
   const float dt = Time::deltaTime();
   IDamageable* target = nullptr;
   if (Rigidbody* body = hitEntity.GetComponentInParent<Rigidbody>()) {
+    WakeDormant(*body);  // a far walker or car is kinematic while dormant: it wakes to take the push
     body->AddForceAtPosition(-hit.normal * forceToApplyOnObject * dt, hit.point, ForceMode::VelocityChange);
     // A car or bike touched by the beam loses its driver: its AI stops driving it.
     if (body->GetComponent<VehicleControl>()) {

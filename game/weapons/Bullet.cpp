@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/core/Dormancy.h"
 #include "game/player/IDamageable.h"
 
 namespace game {
@@ -50,6 +51,7 @@ void Bullet::OnCollisionEnter(const Collision& collision) {
         impact = TemplateRef{};
       }
       if (Rigidbody* body = hit->GetComponent<Rigidbody>()) {
+        WakeDormant(*body);  // a far walker or car the damage left dormant (kinematic) takes the push
         // The flight direction before the impact: the contact's relative velocity is taken before
         // the step resolved it, while the bullet's own velocity already shows the bounce.
         Vector3 dir = (-collision.relativeVelocity).normalized();

@@ -9,6 +9,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/core/Dormancy.h"
 #include "game/player/CameraShake.h"
 #include "game/player/IDamageable.h"
 
@@ -68,6 +69,12 @@ void WarheadRPG::ApplyExplosionImpact() {
   // Every collider pushes its body and damages once, so the list is taken before anything reacts
   // (a dying pedestrian switches its ragdoll colliders on).
   std::vector<Ref<Collider>> hits(inBlast.begin(), inBlast.end());
+  // Far walkers and cars in the blast may be dormant (kinematic): they wake before the push.
+  bool woke = false;
+  for (const Ref<Collider>& ref : hits)
+    if (Collider* c = ref.get())
+      if (Rigidbody* body = c->attachedRigidbody()) woke = WakeDormant(*body, false) || woke;
+  if (woke) Physics::SyncTransforms();
   for (const Ref<Collider>& ref : hits) {
     Collider* c = ref.get();
     if (c == nullptr) continue;

@@ -20,6 +20,7 @@
 #include "engine/navigation/NavMeshSource.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "game/npc/AICharacterControl.h"
+#include "game/weapons/WarheadRPG.h"
 
 namespace game::test {
 namespace {
@@ -269,4 +270,32 @@ TEST(WalkerDormancyTest, TheHeroAndWalkersWithoutAnAgentOnTheMeshNeverFallDorman
 }
 
 }  // namespace
+
+// Forces do not move a kinematic body: whatever pushes a dormant walker wakes it first, so a
+// rocket's blast pushes a far walker as it pushes a near one.
+TEST(WalkerDormancyTest, ABlastBesideADormantWalkerPushesItAsItPushesAnAwakeOne) {
+  float kick[2] = {0, 0};  // m/s, the blast's change of the body's velocity: awake, dormant
+  for (const bool far : {false, true}) {
+    SCOPED_TRACE(far ? "dormant" : "awake");
+    DormancyScene d(far ? Vector3{0, 0, 400} : Vector3{-20, 0, -20});
+    d.s.f.StepSeconds(2);
+    if (far) ASSERT_TRUE(d.UntilDormant());
+    else ASSERT_FALSE(d.motor->dormant());
+    // A harmless warhead (no damage) 2 m beside the walker, at its knees.
+    Entity* rocket = d.s.f.Create("Rocket");
+    rocket->transform().SetPosition(d.at() + d.walker->transform().right() * 2 + Vector3::up * 0.5f);
+    auto* w = rocket->AddComponent<WarheadRPG>();
+    w->damage = 0;
+    w->explosionRadius = 5;
+    w->explosionForce = 200;
+    const Vector3 before = d.body->velocity();
+    w->ApplyExplosionImpact();
+    kick[far] = (d.body->velocity() - before).magnitude();
+    EXPECT_FALSE(d.motor->dormant());
+    EXPECT_FALSE(d.body->isKinematic);
+  }
+  EXPECT_GT(kick[0], 1.0f);
+  EXPECT_NEAR(kick[1], kick[0], 0.1f * kick[0]);
+}
+
 }  // namespace game::test
