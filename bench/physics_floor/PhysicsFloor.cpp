@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
       .Value("radius", "140", "place the bodies within this many metres of the hero's start (as city_frame; 0: the "
                               "whole city)")
       .Value("json", "physics_floor.json", "machine-readable results ('' for none)")
-      .Value("hero-speed", "4.3", "m/s of the floor's hero along city_frame's square (its hero's walk)")
+      .Value("hero-speed", "4.1", "m/s of the floor's hero along city_frame's square (its hero walks 4.1 on average)")
       .Switch("all-dynamic", "every body dynamic every step (no dormancy far from the hero)")
       .Switch("boxes", "the stand-in bodies (capsules, boxes on wheels) instead of the templates' physics parts")
       .Switch("quiet", "print only the summary line");

@@ -52,6 +52,9 @@ class Entity : public Object {
   template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// Each component's type, in the order of components(): a few hot records to test without
+  /// touching the components themselves.
+  const std::vector<const TypeInfo*>& componentTypes() const { return componentTypes_; }
 
  private:
   friend class Scene;

@@ -13,6 +13,7 @@ Collider::Collider() = default;
 Collider::~Collider() {
   // Normally OnDisable already unregistered; this covers components that never got one.
   if (world_) world_->RemoveCollider(*this);
+  object_.reset();  // the object refers to the shape, declared after it
 }
 
 void Collider::Reflect(TypeBuilder<Collider>& t) {

@@ -74,30 +74,35 @@ class Collider : public Component {
   friend const btCollisionObject* ObjectOf(const Collider& c);
   friend Rigidbody* BodyOf(const btCollisionObject* object);
 
+  // What the walk at each step's start reads of a collider that did not move (the static city's
+  // thousands, every step) comes first, next to the settings above: a few cache lines a
+  // collider instead of all of it.
   PhysicsWorld* world_ = nullptr;
   Rigidbody* owner_ = nullptr;                 // attached body, null when static
-  std::unique_ptr<btCollisionShape> shape_;    // built shape (owned)
-  std::unique_ptr<btCollisionObject> object_;  // own object when static or a trigger
-  int childIndex_ = -1;                        // index in the owner's compound, -1 if none
-  ShapeSignature builtSignature_{};
-  Vector3 builtScale_ = Vector3::one;
-  bool builtTrigger_ = false;
-  int builtLayer_ = 0;
+  std::unique_ptr<btCollisionObject> object_;  // own object when static or a trigger (goes before shape_)
   uint64_t seenStamp_ = 0;
   // The root of the collider's hierarchy at the last sync and its subtree stamp then: while it
   // holds, no transform of the tree was written, and the collider's pose needs no look.
   const Transform* syncRoot_ = nullptr;
-  std::shared_ptr<Lifetime> syncRootLife_;
+  const Lifetime* syncRootAlive_ = nullptr;  // syncRootLife_'s object (held by it)
   uint64_t syncRootStamp_ = 0;
+  ShapeSignature builtSignature_{};
   float builtFriction_ = 0.6f;    // the values its own object was given
   float builtBounciness_ = 0.0f;
-  bool underDynamic_ = false;
-  Vector3 syncedPosition_ = Vector3::zero;
-  Quaternion syncedRotation_ = Quaternion::identity;
+  int builtLayer_ = 0;
+  bool builtTrigger_ = false;
   bool shapeDirty_ = true;
+  bool underDynamic_ = false;
   // Once in a pair of Physics::IgnoreCollision (and never reset): a pair with a collider that
   // never was is not looked up, as the compound tests ask for every pair of child shapes.
   mutable bool everIgnored_ = false;
+  // Read when the collider moved or is rebuilt.
+  int childIndex_ = -1;                        // index in the owner's compound, -1 if none
+  Vector3 builtScale_ = Vector3::one;
+  std::unique_ptr<btCollisionShape> shape_;    // built shape (owned)
+  std::shared_ptr<Lifetime> syncRootLife_;
+  Vector3 syncedPosition_ = Vector3::zero;
+  Quaternion syncedRotation_ = Quaternion::identity;
 };
 
 }  // namespace engine

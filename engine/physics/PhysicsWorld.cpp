@@ -1060,10 +1060,13 @@ void PhysicsWorld::SyncTransforms() {
   const size_t count = colliders.size();
   for (size_t i = 0; i < count; ++i) {
     if (i + kAheadCollider < count) {
-      // The walk reads most of a collider (its settings, the built values and, for a box, the
-      // size after them): every line of it.
+      // The walk reads a collider's first lines (the settings and the built values, see
+      // Collider.h) and, for a box, the size after the base's members.
       const char* ahead = reinterpret_cast<const char*>(colliders[i + kAheadCollider]);
-      for (size_t offset = 0; offset < sizeof(BoxCollider); offset += 64) __builtin_prefetch(ahead + offset);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + 128);
+      __builtin_prefetch(ahead + sizeof(Collider));
     }
     // The entity's layer sits just after its transform.
     if (i + kAheadEntity < count) __builtin_prefetch(&colliders[i + kAheadEntity]->entity().transform() + 1);
@@ -1072,13 +1075,14 @@ void PhysicsWorld::SyncTransforms() {
     const Transform& t = c->transform();
     uint64_t stamp = c->seenStamp_;
     const Transform* root = c->syncRoot_;
-    if (!root || !c->syncRootLife_->alive || root->parent() || root->subtreeStamp() != c->syncRootStamp_) {
+    if (!root || !c->syncRootAlive_->alive || root->parent() || root->subtreeStamp() != c->syncRootStamp_) {
       stamp = t.changeStamp();
       root = &t;
       while (root->parent()) root = root->parent();
       if (root != c->syncRoot_) {
         c->syncRoot_ = root;
         c->syncRootLife_ = root->lifetime();
+        c->syncRootAlive_ = c->syncRootLife_.get();
       }
       c->syncRootStamp_ = root->subtreeStamp();
     }
@@ -1303,9 +1307,11 @@ uint32_t HookBit(EventKind kind, bool trigger) {
 }
 
 // Some component of the entity may take the callback: its type is not known to leave it empty.
+// The entity's list of its components' types answers it: every touching pair asks each step, and
+// the components themselves lie all over memory.
 bool Wants(const Entity& e, uint32_t bit) {
-  for (const auto& c : e.components())
-    if (!(c->type().skipMask & bit)) return true;
+  for (const TypeInfo* type : e.componentTypes())
+    if (!(type->skipMask & bit)) return true;
   return false;
 }
 
@@ -1360,10 +1366,13 @@ void DeliverSide(const PhysicsPendingEvent& ev, Collider& self, Collider& other,
     Ref<Component> inlineTargets[kInline];
     std::vector<Ref<Component>> moreTargets;
     size_t n = 0;
-    for (const auto& c : e->components()) {
-      if (c->type().skipMask & bit) continue;
-      if (n < kInline) inlineTargets[n].Reset(c.get());
-      else moreTargets.emplace_back(c.get());
+    const auto& components = e->components();
+    const auto& types = e->componentTypes();
+    for (size_t k = 0; k < components.size(); ++k) {
+      if (types[k]->skipMask & bit) continue;
+      Component* c = components[k].get();
+      if (n < kInline) inlineTargets[n].Reset(c);
+      else moreTargets.emplace_back(c);
       ++n;
     }
     for (size_t i = 0; i < n; ++i) {
