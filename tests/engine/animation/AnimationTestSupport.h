@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/animation/AnimationTypes.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
+#include "engine/animation/HumanBodyBones.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "support/SceneFixture.h"
@@ -70,5 +72,23 @@ class MoveProbe : public Component {
     stepTimes.push_back(Time::deltaTime());
   }
 };
+
+// A few bones' local rotations, enough to tell two poses apart (legs, arms, spine, hips).
+constexpr std::array<HumanBodyBones, 6> kWatched = {HumanBodyBones::Hips,         HumanBodyBones::Spine,
+                                                    HumanBodyBones::LeftUpperLeg, HumanBodyBones::RightLowerLeg,
+                                                    HumanBodyBones::LeftUpperArm, HumanBodyBones::RightLowerArm};
+using PoseSample = std::array<Quaternion, kWatched.size()>;
+
+inline PoseSample LocalPose(Animator& a) {
+  PoseSample s{};
+  for (size_t i = 0; i < kWatched.size(); ++i) s[i] = a.GetBoneTransform(kWatched[i])->localRotation();
+  return s;
+}
+
+inline bool SamePose(const PoseSample& a, const PoseSample& b) {
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(a[i] == b[i])) return false;
+  return true;
+}
 
 }  // namespace engine::test

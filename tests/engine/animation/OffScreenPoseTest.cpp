@@ -1,8 +1,6 @@
 // Figures no camera sees: their bones are left unposed while their state machines, events and
 // root motion run as always; they are posed on the update they come into view.
 
-#include <array>
-
 #include "AnimationTestSupport.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/core/DetailFocus.h"
@@ -22,23 +20,6 @@ const char* kController = R"({ "clips": [
     { "name": "Base", "ikPass": true, "states": [
         { "name": "Grounded", "motion": { "blend": "1D", "parameter": "Forward", "children": [
             { "clip": "Idle", "threshold": 0 }, { "clip": "Walk", "threshold": 1 } ] } } ] } ] })";
-
-constexpr std::array<HumanBodyBones, 6> kWatched = {HumanBodyBones::Hips,         HumanBodyBones::Spine,
-                                                    HumanBodyBones::LeftUpperLeg, HumanBodyBones::RightLowerLeg,
-                                                    HumanBodyBones::LeftUpperArm, HumanBodyBones::RightLowerArm};
-using PoseSample = std::array<Quaternion, kWatched.size()>;
-
-PoseSample LocalPose(Animator& a) {
-  PoseSample s{};
-  for (size_t i = 0; i < kWatched.size(); ++i) s[i] = a.GetBoneTransform(kWatched[i])->localRotation();
-  return s;
-}
-
-bool SamePose(const PoseSample& a, const PoseSample& b) {
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!(a[i] == b[i])) return false;
-  return true;
-}
 
 // A camera 1.6 m above the origin looking along +Z and walkers with the same controller and parameters:
 // one 30 m ahead (seen), one 30 m behind, one 6 m behind (inside the always-pose radius: posed

@@ -1,8 +1,6 @@
 // The pose level of detail: figures far from every detail focus are posed on their turns only,
 // with the pose their state machines reached; everything else about them runs every update.
 
-#include <array>
-
 #include "AnimationTestSupport.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/core/DetailFocus.h"
@@ -18,24 +16,6 @@ const char* kController = R"({ "clips": [
     { "name": "Base", "ikPass": true, "states": [
         { "name": "Grounded", "motion": { "blend": "1D", "parameter": "Forward", "children": [
             { "clip": "Idle", "threshold": 0 }, { "clip": "Walk", "threshold": 1 } ] } } ] } ] })";
-
-constexpr std::array<HumanBodyBones, 6> kWatched = {HumanBodyBones::Hips,         HumanBodyBones::Spine,
-                                                    HumanBodyBones::LeftUpperLeg, HumanBodyBones::RightLowerLeg,
-                                                    HumanBodyBones::LeftUpperArm, HumanBodyBones::RightLowerArm};
-
-using PoseSample = std::array<Quaternion, kWatched.size()>;
-
-PoseSample LocalPose(Animator& a) {
-  PoseSample s{};
-  for (size_t i = 0; i < kWatched.size(); ++i) s[i] = a.GetBoneTransform(kWatched[i])->localRotation();
-  return s;
-}
-
-bool SamePose(const PoseSample& a, const PoseSample& b) {
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!(a[i] == b[i])) return false;
-  return true;
-}
 
 // A focus at the origin and three walkers with the same controller and parameters: one within the
 // detail radius (posed every update: the reference), one between the radii, one beyond the far one.
