@@ -15,7 +15,9 @@
 // where the mesh ends and follows its height), a car beyond its `dormantRadius` is moved along
 // its route at its cruising speed; within `wakeRadius` they are dynamic again with that velocity.
 // The radii are the templates' (ThirdPersonCharacter for walkers, the car's component), else the
-// types' defaults, else 50/45 m and 70/60 m. `--all-dynamic` simulates every body every step.
+// types' defaults, else 50/45 m and 70/60 m. Cops and cop cars stay dynamic, as in the city (the
+// cops are steered by rays, not a navmesh agent; the cop cars pursue). `--all-dynamic` simulates
+// every body every step.
 //
 //   build-perf/bench/physics_floor/physics_floor --pedestrians 150 --cars 60 --cops 16 --copcars 4
 #include <cmath>
@@ -85,6 +87,7 @@ class FloorDriver : public Component {
     Ref<Rigidbody> body;
     float heading = 0;  // degrees
     float turnAt = 0;   // fixed time of the next change of heading
+    bool alwaysAwake = false;  // a cop: the city's cops are steered by rays and never fall dormant
     bool dormant = false;
     // The leg a dormant walker walks: from `legFrom` to `legTo` over the navmesh, `legAt` metres done.
     Vector3 legFrom = Vector3::zero, legTo = Vector3::zero;
@@ -94,6 +97,7 @@ class FloorDriver : public Component {
   struct Car {
     bench::CarPilot pilot;
     Ref<Rigidbody> body;
+    bool alwaysAwake = false;  // a cop car: the city's cop cars pursue and never fall dormant
     bool dormant = false;
   };
   std::vector<Walker> walkers;
@@ -122,7 +126,7 @@ class FloorDriver : public Component {
         w.legValid = false;
       }
       const Vector3 dir = Quaternion::Euler(0, w.heading, 0) * Vector3::forward;
-      if (dormancy) Settle(w, dir);
+      if (dormancy && !w.alwaysAwake) Settle(w, dir);
       if (w.dormant) {
         ++dormantWalkers;
         Glide(w, dir, now, dt);
@@ -133,7 +137,7 @@ class FloorDriver : public Component {
     }
     for (Car& c : cars) {
       if (!c.body) continue;
-      if (dormancy) {
+      if (dormancy && !c.alwaysAwake) {
         const float d2 = DetailFocus::NearestSqr(c.body->position());
         if (!c.dormant && d2 > carRadii.dormant * carRadii.dormant) {
           c.dormant = true;
@@ -370,6 +374,7 @@ int main(int argc, char** argv) {
         rb->constraints = RigidbodyConstraints::FreezeRotation;  // the character motor's setting
         FloorDriver::Walker walker;
         walker.body = rb;
+        walker.alwaysAwake = kind.name == "cops";
         driver->walkers.push_back(walker);
         ++placedWalkers;
       } else {
@@ -381,6 +386,7 @@ int main(int argc, char** argv) {
         if (!rb) continue;
         driver->cars.emplace_back();
         driver->cars.back().body = rb;
+        driver->cars.back().alwaysAwake = kind.name == "copcars";
         driver->cars.back().pilot.Attach(*rb, streets, spot);
         ++placedCars;
       }
