@@ -49,6 +49,15 @@ struct DormancyScene {
     EXPECT_TRUE(place->Place()) << node;
     return c;
   }
+  // The sedan on a straight 480 m road, driven 3 s with the focus 1 km away (dormant by then).
+  Car DormantOnStraightRoad() {
+    BuiltPath p = MakePath("Path-1", Line({0, 0, -240}, {0, 0, 240}, 20), nullptr, nullptr);
+    Activate({}, {&p});
+    Car c = PlaceCar("Path-1/2");
+    focus->transform().SetPosition({1000, 0, 0});
+    f.StepSeconds(3);
+    return c;
+  }
 };
 
 bool WheelsSimulated(const Car& c) {
@@ -280,11 +289,7 @@ TEST(TrafficDormancy, EveryWakeCauseMakesTheCarDynamicAtOnceAndAHitActsOnIt) {
   for (const Cause& cause : causes) {
     SCOPED_TRACE(cause.name);
     DormancyScene s;
-    BuiltPath p = MakePath("Path-1", Line({0, 0, -240}, {0, 0, 240}, 20), nullptr, nullptr);
-    Activate({}, {&p});
-    Car car = s.PlaceCar("Path-1/2");
-    s.focus->transform().SetPosition({1000, 0, 0});
-    s.f.StepSeconds(3);
+    Car car = s.DormantOnStraightRoad();
     ASSERT_TRUE(car.control->dormant());
     cause.act(s, car);
     s.f.Step(cause.frames);
@@ -294,11 +299,7 @@ TEST(TrafficDormancy, EveryWakeCauseMakesTheCarDynamicAtOnceAndAHitActsOnIt) {
   }
   // An explosion on a dormant car throws it: the body is dynamic before the blast acts.
   DormancyScene s;
-  BuiltPath p = MakePath("Path-1", Line({0, 0, -240}, {0, 0, 240}, 20), nullptr, nullptr);
-  Activate({}, {&p});
-  Car car = s.PlaceCar("Path-1/2");
-  s.focus->transform().SetPosition({1000, 0, 0});
-  s.f.StepSeconds(3);
+  Car car = s.DormantOnStraightRoad();
   ASSERT_TRUE(car.control->dormant());
   car.root->GetComponent<VehicleHealthManager>()->TakeDamage(1000);
   s.f.Step(2);
